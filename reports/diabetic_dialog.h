@@ -1,7 +1,8 @@
 // DiabeticSetupDialog "Diabetic Report Setup": the person, the days, the kinds the daily diabetic
 // report includes and the colours of its bands. OK writes them into the report module's state
 // (DiabeticFromDate, DiabeticToDate, the include flags, the bands, DiabeticAccepted); the person is
-// made Person_Tbl's current row, never filtered. Owned by the reporting window for the whole run.
+// made Person_Tbl's current row, never filtered. Made for each run of the report, so that it lists the
+// people as they are then.
 #pragma once
 
 #include "reports/setup_widgets.h"

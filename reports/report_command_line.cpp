@@ -10,6 +10,7 @@
 #include "reports/template_report.h"
 
 #include <QDate>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -248,6 +249,83 @@ bool askRange(const Word& word, const Arguments& args, ReportDataModule& dm, QWi
     return askDateRange(dm, word.kind, request, parent);
 }
 
+// What a word prepares, and what its dialog and report switch on, put back as the word found it once
+// the word is done. A report that fails leaves the window open for the user, and a person, a day
+// or a key the word held on to would silently narrow every later report.
+class WordScope {
+public:
+    WordScope(ReportingWindow& window, ReportDataModule& dm) : window_(window), dm_(dm) {
+        for (db::Table* table : {&dm.Person_Tbl, &dm.Meals_tbl, &dm.Recipe_tbl, &dm.Favorites_Tbl,
+                                 &dm.CanUsda_tbl, &dm.ShopList_Tbl})
+            tables_.push_back(stateOf(*table));
+        for (db::Table* table : dm.dateFilteredTables())
+            tables_.push_back(stateOf(*table));
+        currentPersonKey_ = dm.state.CurrentPersonKey;
+        pipeline_ = window.myReport().pipeline();
+    }
+    ~WordScope() {
+        // Each table on its own: one that cannot be put back does not keep the others narrowed.
+        for (const TableState& state : tables_) {
+            try {
+                restore(state);
+            } catch (const std::exception&) {
+            }
+        }
+        dm_.state.CurrentPersonKey = currentPersonKey_;
+        window_.myReport().setPipeline(pipeline_);
+    }
+    WordScope(const WordScope&) = delete;
+    WordScope& operator=(const WordScope&) = delete;
+
+private:
+    struct TableState {
+        db::Table* table;
+        QString index;
+        bool ownRange; // a range of its own, not its master link's
+        bool linked;
+        db::Filter filter;
+        bool filtered;
+    };
+
+    static bool hasOwnRange(const db::Table& table) {
+        return table.hasRange() && !(table.master() && table.masterLinkEnabled());
+    }
+
+    static TableState stateOf(db::Table& table) {
+        return {
+            .table = &table,
+            .index = table.indexName(),
+            .ownRange = hasOwnRange(table),
+            .linked = table.masterLinkEnabled(),
+            .filter = table.filter(),
+            .filtered = table.filtered(),
+        };
+    }
+
+    void restore(const TableState& was) {
+        db::Table& table = *was.table;
+        if (!table.active()) return;
+        // A range the word set goes; a master link it dropped comes back and sets the link's own.
+        if (!was.ownRange && hasOwnRange(table)) table.cancelRange();
+        if (table.indexName() != was.index) reopenOn(table, was.index);
+        table.setMasterLinkEnabled(was.linked);
+        if (!table.filtered() && !was.filtered) return;
+        if (&table == &dm_.Person_Tbl && !was.filtered) {
+            dm_.showEveryPerson();
+            return;
+        }
+        table.setFiltered(false);
+        table.setFilter(was.filter);
+        table.setFiltered(was.filtered);
+    }
+
+    ReportingWindow& window_;
+    ReportDataModule& dm_;
+    std::vector<TableState> tables_;
+    int currentPersonKey_ = -1;
+    QString pipeline_;
+};
+
 } // namespace
 
 bool isReportKey(const QString& argument) {
@@ -275,6 +353,7 @@ void runReportWord(ReportingWindow& window, ReportDataModule& dm, const QStringL
         pelmo::ui::Dialogs::instance().error(refusal);
         return;
     }
+    const WordScope undo(window, dm);
     prepare(*word, *args, dm);
     switch (word->setup) {
     case Setup::None: break;

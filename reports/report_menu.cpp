@@ -134,10 +134,9 @@ const ReportItem Recipes[] = {
 void ReportingWindow::buildMenus() {
     using namespace pelmo::ui;
     // Each command is kept by its item's name too, for the command line to run.
-    const auto item = [this](const char* name, const char* caption, std::function<void()> run,
-                             QAction** action = nullptr) {
+    const auto item = [this](const char* name, const char* caption, std::function<void()> run) {
         menuCommands_[QString::fromLatin1(name)] = run;
-        return command(QString::fromLatin1(name), QString::fromUtf8(caption), std::move(run), action);
+        return command(QString::fromLatin1(name), QString::fromUtf8(caption), std::move(run));
     };
     const auto reportItem = [this, item](const ReportItem& row) {
         return item(row.name, row.caption, [this, row] {
@@ -165,41 +164,42 @@ void ReportingWindow::buildMenus() {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     addEntries(
         this, menuBar(),
-        {subMenu(QStringLiteral("PreWrittenReports1"), QStringLiteral("&Pre-Written Reports"),
-                 {reportItem({"MealsMedsandGlucose1", "Daily Diabetic Report", Pattern::Diabetic}),
-                  reportItem({"DailyValuesPlans1", "Daily Values Plans", Pattern::Template,
+        {subMenu(
+             QStringLiteral("PreWrittenReports1"), QStringLiteral("&Pre-Written Reports"),
+             {reportItem({"MealsMedsandGlucose1", "Daily Diabetic Report", Pattern::Diabetic}),
+              reportItem({"DailyValuesPlans1", "Daily Values Plans", Pattern::Template,
                           "Daily Values Plans Production"}),
-                  reportItem({"DRIPlansDietaryReferenceIntakes1", "DRI Plans (Dietary Reference Intakes)",
+              reportItem({"DRIPlansDietaryReferenceIntakes1", "DRI Plans (Dietary Reference Intakes)",
                           Pattern::Template, "DRI Plans Production"}),
-                  subMenu(QStringLiteral("FavoritesReports1"), QStringLiteral("&Favorites"), reports(Favorites)),
-                  subMenu(QStringLiteral("FoodDatabaseReports1"), QStringLiteral("Food Database (&USDA, CNF)"),
-                          reports(FoodDatabase)),
-                  subMenu(QStringLiteral("MealDaysReports1"), QStringLiteral("&Meal Days"), reports(MealDays)),
-                  reportItem({"NetCalories1", "Net Calories", Pattern::NetCalories}),
-                  reportItem({"Goalsreport1", "&Nutritional Goals", Pattern::Builtin, "",
+              subMenu(QStringLiteral("FavoritesReports1"), QStringLiteral("&Favorites"), reports(Favorites)),
+              subMenu(QStringLiteral("FoodDatabaseReports1"), QStringLiteral("Food Database (&USDA, CNF)"),
+                      reports(FoodDatabase)),
+              subMenu(QStringLiteral("MealDaysReports1"), QStringLiteral("&Meal Days"), reports(MealDays)),
+              reportItem({"NetCalories1", "Net Calories", Pattern::NetCalories}),
+              reportItem({"Goalsreport1", "&Nutritional Goals", Pattern::Builtin, "",
                           BuiltinReport::NutritionalGoals}),
-                  reportItem({"PersonNameandAddress1", "Personal &Data", Pattern::Builtin, "",
+              reportItem({"PersonNameandAddress1", "Personal &Data", Pattern::Builtin, "",
                           BuiltinReport::PersonalData}),
-                  reportItem({"PersonalCalculations1", "Personal Calcs", Pattern::Builtin, "",
+              reportItem({"PersonalCalculations1", "Personal Calcs", Pattern::Builtin, "",
                           BuiltinReport::PersonalCalculations}),
-                  subMenu(QStringLiteral("ProgressTrackerReports1"), QStringLiteral("Progress &Tracker"),
-                          std::move(tracker)),
-                  reportItem({"Pictures1", "&Pictures", Pattern::Template, "Pictures Production"}),
-                  subMenu(QStringLiteral("RecipesReports1"), QStringLiteral("&Recipes"), reports(Recipes)),
-                  reportItem({"ShoppingList1", "&Shopping List", Pattern::Template, "Shopping_List Production"})}),
-         item("DesignYourOwnReports1", "Design Your Own Reports", [this] { launchExplorer(); }, &designItem_),
+              subMenu(QStringLiteral("ProgressTrackerReports1"), QStringLiteral("Progress &Tracker"),
+                      std::move(tracker)),
+              reportItem({"Pictures1", "&Pictures", Pattern::Template, "Pictures Production"}),
+              subMenu(QStringLiteral("RecipesReports1"), QStringLiteral("&Recipes"), reports(Recipes)),
+              reportItem(
+                  {"ShoppingList1", "&Shopping List", Pattern::Template, "Shopping_List Production"})}),
+         item("DesignYourOwnReports1", "Design Your Own Reports", [this] { launchExplorer(); }),
          item("ArchiveReader1", "&Archive Reader", [] { report::openArchive(); }),
          subMenu(QStringLiteral("Help1"), QStringLiteral("&Help"),
                  {item("Help2", "&Help", [] { HelpRouter::showTopic(QStringLiteral("Reports")); }),
-                  item("ReadLearningReportBuilderManualpdf1", "&Read \"Learning Report Builder\" Manual (pdf)",
-                       [] { showDesignerGuide(); }),
+                  item("ReadLearningReportBuilderManualpdf1",
+                       "&Read \"Learning Report Builder\" Manual (pdf)", [] { showDesignerGuide(); }),
                   item("DownloadLearningReportBuilder1", "&Download \"Learning Report Builder\"",
                        [] { offerTutorial(); }),
-                  item("ReadLearnRAPManualpdf1", "Read \"Learn RAP\" &Manual (pdf)", [] { showExpressionsGuide(); }),
+                  item("ReadLearnRAPManualpdf1", "Read \"Learn RAP\" &Manual (pdf)",
+                       [] { showExpressionsGuide(); }),
                   item("About1", "&About", [] { Dialogs::instance().information(aboutText()); })}),
          item("Exit1", "E&xit", [this] { close(); })});
-    // The report explorer enables it once it has opened (launchExplorer).
-    designItem_->setEnabled(false);
 }
 
 void ReportingWindow::runMenuCommand(const QString& itemName) {

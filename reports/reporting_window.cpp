@@ -62,6 +62,7 @@ ReportingWindow::ReportingWindow(ReportDataModule& dm, QWidget* parent)
     setWindowTitle(QStringLiteral("Corvanne Reporting Module"));
     buildWidgets();
     buildMenus();
+    fitHeightToControls();
     // The people grid stands still while a report walks the people.
     dm_.setViewFreeze([people = QPointer<grid::GridView>(people_)]() -> std::shared_ptr<void> {
         if (!people) return nullptr;
@@ -136,7 +137,16 @@ void ReportingWindow::buildWidgets() {
     layout->addWidget(thisPersonOnly_);
     layout->addWidget(launchButton_, 0, Qt::AlignLeft);
     layout->addWidget(statusPanel_);
-    resize(520, 560);
+}
+
+void ReportingWindow::fitHeightToControls() {
+    // Down to the status panel under the launch button and no further, the people list at its own
+    // height; a taller window gives the list the rest.
+    constexpr int Width = 520;
+    QLayout* controls = gradient_->layout();
+    const int height = controls->hasHeightForWidth() ? controls->totalHeightForWidth(Width)
+                                                     : controls->totalSizeHint().height();
+    resize(Width, menuBar()->sizeHint().height() + height);
 }
 
 QString ReportingWindow::statusText() const {
@@ -237,8 +247,6 @@ void ReportingWindow::launchExplorer() {
     try {
         if (!explorerWindow_) explorerWindow_ = new ReportExplorerWindow(dm_, *explorer_, this);
         explorerWindow_->open();
-        // The menu's way in works once the explorer has opened.
-        designItem_->setEnabled(true);
         statusPanel_->setText(QStringLiteral("Explorer Launch Successful."));
     } catch (const std::exception& e) {
         statusPanel_->setText(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
@@ -271,8 +279,10 @@ void ReportingWindow::runNetCalories() {
 }
 
 void ReportingWindow::runDiabeticReport() {
-    if (!diabeticSetup_) diabeticSetup_ = new DiabeticSetupDialog(dm_, this);
-    reports::runDiabeticReport(dm_, *diabeticSetup_, this);
+    // A dialog of its own each run: it lists the people as "Use this person only" leaves them now
+    // and preselects the current person; its boxes and colours come back from its ini file.
+    DiabeticSetupDialog setup(dm_, this);
+    reports::runDiabeticReport(dm_, setup, this);
 }
 
 bool ReportingWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -30,7 +29,6 @@ namespace pelmo::reports {
 
 class ReportDataModule;
 class ReportExplorerWindow;
-class DiabeticSetupDialog;
 struct ExplorerTables;
 enum class BuiltinReport;
 enum class ReportKind;
@@ -91,7 +89,7 @@ public:
     bool thisPersonOnly() const;
     void setStatusText(const QString& text);
 
-    // The daily diabetic report: its setup dialog (kept for the whole run), then the report on OK.
+    // The daily diabetic report: a new setup dialog, then the report on OK.
     void runDiabeticReport();
 
     ExplorerTables& explorer() { return *explorer_; }
@@ -105,6 +103,7 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    void fitHeightToControls();
     // Puts the person filter (unless "Use this person only" is checked) and a ranged report's date
     // filters away.
     void undoRangeFilters(const std::vector<db::Table*>& ranged);
@@ -134,13 +133,10 @@ private:
     grid::GridView* people_ = nullptr;
     QLabel* instructions_ = nullptr;
     QPushButton* launchButton_ = nullptr;
-    QAction* designItem_ = nullptr;
     QLabel* currentPerson_ = nullptr;
     QCheckBox* thisPersonOnly_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     pelmo::ui::WindowState* storage_ = nullptr;
-
-    DiabeticSetupDialog* diabeticSetup_ = nullptr;
 };
 
 } // namespace pelmo::reports

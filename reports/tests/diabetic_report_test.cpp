@@ -411,9 +411,8 @@ TEST_F(DiabeticSetupTest, OkRefusesABackwardRangeThenStoresTheChoicesWithoutFilt
     }
 }
 
-// The window keeps one setup dialog for the whole run; Cancel prints nothing, OK prints the
-// person's days.
-TEST_F(DiabeticSetupTest, TheWindowKeepsOneSetupDialogAndPrintsOnlyOnOk) {
+// The window makes a setup dialog for each run; Cancel prints nothing, OK prints the person's days.
+TEST_F(DiabeticSetupTest, TheWindowMakesASetupDialogForEachRunAndPrintsOnlyOnOk) {
     addAnnsDays();
     ReportingWindow window(dm);
     const char* buttons[] = {"cxButton1", "cxButton2"};
@@ -425,13 +424,74 @@ TEST_F(DiabeticSetupTest, TheWindowKeepsOneSetupDialogAndPrintsOnlyOnOk) {
             shown->findChild<QAbstractButton*>(button)->click();
         });
         window.runDiabeticReport();
+        EXPECT_TRUE(window.findChildren<DiabeticSetupDialog*>().isEmpty());
     }
-    EXPECT_EQ(window.findChildren<DiabeticSetupDialog*>().size(), 1);
     ASSERT_EQ(viewer->shown().size(), 1);
     const QString texts = viewer->shown().back().texts().join(u'|');
     EXPECT_TRUE(texts.contains("|Mon, 2026-Mar-02|Ann Walker|Body Weight:|150.50 lbs|7:30 AM|GLUCOSE:|"))
         << texts.toStdString();
     EXPECT_FALSE(texts.contains("EXERCISE"));
+}
+
+// A second person in the same session: each run lists the people "Use this person only" leaves and
+// preselects the current person as they are then.
+TEST_F(DiabeticSetupTest, EachRunListsThePeopleAndPreselectsThePersonAsTheyAreNow) {
+    addAnnsDays();
+    ReportingWindow window(dm);
+    auto* thisPersonOnly = window.findChild<QCheckBox*>("CheckBox1");
+    ASSERT_NE(thisPersonOnly, nullptr);
+    struct Seen {
+        QStringList people;
+        QString shown;
+        QDate from, to;
+    };
+    const auto run = [&](const char* button) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* people = dialog->findChild<QComboBox*>("cxComboBox1");
+            for (int i = 0; i < people->count(); ++i)
+                seen.people << people->itemText(i);
+            seen.shown = people->currentText();
+            seen.from = date(*dialog, "cxDateEdit1");
+            seen.to = date(*dialog, "cxDateEdit2");
+            dialog->findChild<QAbstractButton*>(button)->click();
+            if (dialog->isVisible()) dialog->findChild<QAbstractButton*>("cxButton1")->click();
+        });
+        window.runDiabeticReport();
+        return seen;
+    };
+    const QDate today = QDate::currentDate();
+
+    // Ann alone, then Cancel.
+    ASSERT_TRUE(dm.Person_Tbl.locate("Key", ann));
+    thisPersonOnly->click();
+    Seen seen = run("cxButton1");
+    EXPECT_EQ(seen.people, QStringList{"Ann Walker"});
+    EXPECT_EQ(seen.shown, "Ann Walker");
+    EXPECT_EQ(seen.from, Monday);
+
+    // Bob alone: he is listed and shown with his own first day, and OK prints his report.
+    thisPersonOnly->click();
+    ASSERT_TRUE(dm.Person_Tbl.locate("Person", "Bob Stone"));
+    thisPersonOnly->click();
+    seen = run("cxButton2");
+    EXPECT_EQ(seen.people, QStringList{"Bob Stone"});
+    EXPECT_EQ(seen.shown, "Bob Stone");
+    EXPECT_EQ(seen.from, Monday);
+    EXPECT_EQ(seen.to, today);
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+    ASSERT_EQ(viewer->shown().size(), 1);
+    const QString texts = viewer->shown().back().texts().join(u'|');
+    EXPECT_TRUE(texts.contains("Bob Stone")) << texts.toStdString();
+    EXPECT_FALSE(texts.contains("Ann Walker")) << texts.toStdString();
+
+    // Everyone again: both listed, Bob still the one preselected.
+    thisPersonOnly->click();
+    seen = run("cxButton1");
+    EXPECT_EQ(seen.people, (QStringList{"Ann Walker", "Bob Stone"}));
+    EXPECT_EQ(seen.shown, "Bob Stone");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The report words of the command line, run as the reporting window runs them, with the scripted
 // dialogs and a viewer that records what would have shown and the state of the tables then.
+#include "platform/grid/grid_model.h"
+#include "platform/grid/grid_view.h"
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/guarded.h"
@@ -18,8 +20,11 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 using namespace pelmo::reports;
 using pelmo::test::TestProgramFolder;
@@ -35,6 +40,7 @@ struct Snapshot {
     int people = 0;
     int currentPerson = -1;
     QStringList narrowed; // the other tables held to a key: "<table>:<rows shown>"
+    QStringList dateFiltered; // the dated tables whose date filter is on
 
     static Snapshot of(ReportDataModule& dm) {
         Snapshot s;
@@ -49,7 +55,21 @@ struct Snapshot {
                                      std::pair{&dm.ShopList_Tbl, false}})
             if (table->hasRange() && !(linked && table->masterLinkEnabled()))
                 s.narrowed << table->name() + ":" + QString::number(table->recordCount());
+        for (db::Table* table : dm.dateFilteredTables())
+            if (table->filtered()) s.dateFiltered << table->name();
         return s;
+    }
+
+    // All of it in one line, for a test that compares two.
+    QString text() const {
+        return QStringLiteral(
+                   "index %1, ranged %2, filtered %3, people %4, current %5, narrowed [%6], dated [%7]")
+            .arg(personIndex)
+            .arg(personRanged)
+            .arg(personFiltered)
+            .arg(people)
+            .arg(currentPerson)
+            .arg(narrowed.join(','), dateFiltered.join(','));
     }
 };
 
@@ -64,7 +84,9 @@ public:
             for (const report::DrawItem& item : page.items)
                 if (item.kind == report::ItemKind::Text) dump << item.text;
         texts << dump.join(u'|');
+        if (failing) throw std::runtime_error("the preview could not open");
     }
+    bool failing = false; // after recording, as a viewer that cannot show the pages
     ReportDataModule* dm = nullptr;
     ReportingWindow* window = nullptr;
     QStringList names, pipelines, texts;
@@ -86,6 +108,8 @@ struct Outcome {
     QStringList shown, pipelines, printed;
     std::vector<Snapshot> atPrint;
     Snapshot after;
+    QString pipelineAfter; // MyReport's main pipeline once the word is done
+    int peopleListed = 0;  // by the window's people grid then
     QStringList said;
     QString status;
     bool ended = false;
@@ -175,8 +199,9 @@ protected:
     }
 
     // Runs the word; each setup dialog is answered with OK (Cancel when it is still open after OK,
-    // or with `cancel`).
-    Outcome run(const QStringList& arguments, bool cancel = false) {
+    // or with `cancel`). `afterwards` then runs in the same window, as the user goes on in it.
+    Outcome run(const QStringList& arguments, bool cancel = false,
+                const std::function<void(ReportingWindow&)>& afterwards = {}) {
         Outcome outcome;
         ReportDataModule dm;
         ReportingWindow window(dm);
@@ -217,8 +242,15 @@ protected:
         outcome.printed = viewer->texts;
         outcome.atPrint = viewer->states;
         outcome.after = Snapshot::of(dm);
+        outcome.pipelineAfter = window.myReport().pipeline();
+        outcome.peopleListed = window.findChild<grid::GridView*>("DBGrid1")->model()->rowCount();
         outcome.said = dialogs->takeTexts();
         outcome.status = window.statusText();
+        if (afterwards) {
+            const bool failing = std::exchange(viewer->failing, false);
+            afterwards(window);
+            viewer->failing = failing;
+        }
         viewer->dm = nullptr;
         viewer->window = nullptr;
         return outcome;
@@ -469,6 +501,57 @@ TEST_F(ReportCommandLineTest, KeysThatAreNotOneToEighteenDigitsAreRefusedBeforeA
     EXPECT_EQ(o.atPrint.at(0).narrowed, QStringList{"Meals_tbl:1"});
     EXPECT_EQ(o.atPrint.at(0).people, 2);
     EXPECT_TRUE(isReportKey(QString(18, u'9')));
+}
+
+// A word whose report fails leaves the window open for the user; whatever the word prepared, and
+// whatever its dialog switched on, is undone as the word found it, so that the people grid and
+// later reports cover every person again.
+TEST_F(ReportCommandLineTest, AWordWhoseReportFailsUndoesWhatItPreparedAndLaterReportsCoverEveryone) {
+    const QString p = QString::number(ann), d = QString::number(annDay1), r = QString::number(mealRow),
+                  k = QString::number(recipe), f = QString::number(bobsFavorite), c = QString::number(food);
+    const Outcome fresh = run({});
+    EXPECT_EQ(fresh.after.people, 2);
+    const auto check = [&](const QStringList& arguments) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        bool personalDataCoversBoth = false;
+        const Outcome o = run(arguments, false, [&](ReportingWindow& window) {
+            window.runMenuCommand("PersonNameandAddress1");
+            const QString printed = viewer->texts.isEmpty() ? QString() : viewer->texts.back();
+            personalDataCoversBoth = printed.contains("Ann Walker") && printed.contains("Bob Stone");
+        });
+        EXPECT_FALSE(o.ended);
+        EXPECT_EQ(o.said.size(), 1) << o.said.join(u'|').toStdString();
+        EXPECT_EQ(o.after.text(), fresh.after.text());
+        EXPECT_EQ(o.pipelineAfter, fresh.pipelineAfter);
+        EXPECT_EQ(o.peopleListed, 2);
+        EXPECT_TRUE(personalDataCoversBoth);
+    };
+
+    // The viewer fails as each word's report shows.
+    viewer->failing = true;
+    for (const QStringList& arguments :
+         {QStringList{"Personal_Data_Cur", p}, QStringList{"meal_list_by_day", p, d},
+          QStringList{"Meal_Food_All_Nuts", p, r}, QStringList{"mealchart1_cur", p, d},
+          QStringList{"Pictures_Cur", p}, QStringList{"Meal_Day_Totals_With_Weights_Cur", p},
+          QStringList{"Recipe_Short_Cur", k}, QStringList{"Weights", p}, QStringList{"Glucose", p},
+          QStringList{"Favs_By_Food_List", p}, QStringList{"Favs_By_Food_Group_List", p},
+          QStringList{"Favorites_All_Nuts", f}, QStringList{"ShoppingList_Cur", "My List"},
+          QStringList{"Food_DB_Cur_Food_All_Nuts", c}, QStringList{"vitalog", p}, QStringList{"Diabetic", p},
+          QStringList{"netcalories", p}, QStringList{"nutrientaverages", p}})
+        check(arguments);
+    viewer->failing = false;
+
+    // The template is gone from "Production Reports": the store's message, the same undoing.
+    {
+        ReportDataModule dm;
+        ReportingWindow window(dm);
+        ASSERT_TRUE(window.startUp());
+        db::Table& items = window.explorer().tblItem;
+        if (!items.active()) items.open();
+        ASSERT_TRUE(items.locate("Name", "Weights Production"));
+        items.remove();
+    }
+    check({"Weights", p});
 }
 
 } // namespace

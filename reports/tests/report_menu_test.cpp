@@ -8,6 +8,7 @@
 #include "reports/date_range_dialog.h"
 #include "reports/report_builder_help.h"
 #include "reports/report_data_module.h"
+#include "reports/report_explorer.h"
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -203,7 +205,24 @@ TEST_F(ReportMenuTest, TheMenuOffersEveryItemInItsOrderWithItsCaption) {
         "E&xit|Exit1",
     };
     EXPECT_EQ(menu, expected);
-    EXPECT_FALSE(item("DesignYourOwnReports1")->isEnabled());
+}
+
+// "Design Your Own Reports" works from the start, before the button was ever pressed, and opens the
+// one explorer the button opens.
+TEST_F(ReportMenuTest, DesignYourOwnReportsOpensTheExplorerAsTheButtonDoesFromTheStart) {
+    QAction* design = item("DesignYourOwnReports1");
+    EXPECT_TRUE(design->isEnabled());
+    design->trigger();
+    const QList<ReportExplorerWindow*> opened = window->findChildren<ReportExplorerWindow*>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0]->isVisible());
+    EXPECT_EQ(window->statusText(), "Explorer Launch Successful.");
+    opened[0]->close();
+    window->findChild<QPushButton*>("btnLaunch")->click();
+    EXPECT_EQ(window->findChildren<ReportExplorerWindow*>(), opened);
+    EXPECT_TRUE(opened[0]->isVisible());
+    EXPECT_TRUE(design->isEnabled());
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
 // Each pattern prints its template or report by the menu item, or says why not.

@@ -11,9 +11,12 @@
 #include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -146,6 +149,32 @@ TEST_F(ReportingWindowTest, ATemplateLoadsOnlyFromItsFolderAndNeverFromTheRecycl
     store.addTemplate(production, "Weights", templateNamed("the one"));
     store.addTemplate(production, "weights", templateNamed("other case"));
     EXPECT_EQ(store.load(production, "Weights", catalog, hooks).name, "the one");
+}
+
+// The window is as high as its controls need down to the status panel under the launch button, with
+// the people list at its own height; a taller window gives the list the rest.
+TEST_F(ReportingWindowTest, TheWindowIsAsHighAsItsControls) {
+    ReportDataModule dm;
+    ReportingWindow window(dm);
+    ASSERT_TRUE(window.startUp());
+    window.show();
+    QApplication::processEvents();
+    auto* people = window.findChild<grid::GridView*>("DBGrid1");
+    auto* launch = window.findChild<QPushButton*>("btnLaunch");
+    auto* status = window.findChild<QLabel*>("pnlStatusBar");
+    ASSERT_TRUE(people && launch && status);
+    QWidget* controls = window.centralWidget();
+    const auto bottomOf = [controls](QWidget* widget) {
+        return widget->mapTo(controls, QPoint(0, widget->height())).y();
+    };
+    EXPECT_EQ(people->height(), people->sizeHint().height());
+    EXPECT_LT(bottomOf(launch), bottomOf(status));
+    EXPECT_EQ(bottomOf(status) + controls->layout()->contentsMargins().bottom(), controls->height());
+    EXPECT_EQ(controls->geometry().bottom() + 1, window.height());
+
+    window.resize(window.width(), window.height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(people->height(), people->sizeHint().height() + 100);
 }
 
 } // namespace
