@@ -623,15 +623,17 @@ TEST_F(ReportExplorerTest, NamesOverSixtyCharactersAreRefusedWhereTheyAreTyped) 
              pelmo::reports::DesignerWindow& designer = explorer.designer();
              designer.newReport(mine);
              designer.setFolderChooser([&](const QString&) { return std::optional<int>(mine); });
+             dialogs->answerInput(std::nullopt); // the name asked again after the refusal
              EXPECT_FALSE(designer.saveAs());
          }},
     };
     for (const auto& [what, type] : typed) {
         dialogs->answerInput(tooLong);
         type();
-        const QStringList said = dialogs->takeTexts(); // the name's prompt, then the refusal
+        // The name's prompt, then the refusal (Save As then asks for the name again).
+        const QStringList said = dialogs->takeTexts();
         EXPECT_EQ(said.count(BadLength), 1) << what;
-        EXPECT_EQ(said.value(said.size() - 1), BadLength) << what;
+        EXPECT_GT(said.indexOf(BadLength), 0) << what;
         EXPECT_EQ(snapshot(), before) << what;
         explorer.showFolder(mine);
     }
