@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
@@ -37,6 +36,19 @@ void AboutDialog::makeSplash() {
     show();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    qApp->installEventFilter(this);
+}
+
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() &&
+            !(widget->windowType() == Qt::ToolTip || widget->windowType() == Qt::Popup)) {
+            qApp->removeEventFilter(this);
+            hide();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QPixmap AboutDialog::picture(int size) {

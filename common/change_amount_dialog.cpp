@@ -241,6 +241,9 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
     layout->addLayout(steps);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
+    // The layout sets the window's minimum size: it is at least as wide as the title bar needs for
+    // the whole caption, its buttons and its frame.
+    layout->addStrut(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 
     connect(amountSpin, &QDoubleSpinBox::valueChanged, this,
             ui::guarded(this, &ChangeAmountDialog::amountEdited));

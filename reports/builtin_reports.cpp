@@ -370,8 +370,9 @@ bool printBuiltinReport(ReportDataModule& dm, BuiltinReport which, QWidget* pare
     const BuiltinReportInfo& info = builtinReportInfo(which);
     const report::ReportDef def = builtinReportDef(which);
     const report::Hooks hooks = builtinReportHooks(which, dm);
-    return printReport(def, dm.pipelines(), hooks, {def.name, QString::fromLatin1(info.archiveName), info.zoom},
-                       parent, printTime);
+    return printReport(def, dm.pipelines(), hooks,
+                       {reportTitle(def), QString::fromLatin1(info.archiveName), info.zoom}, parent,
+                       printTime);
 }
 
 } // namespace pelmo::reports

@@ -295,7 +295,8 @@ bool printDiabeticReport(ReportDataModule& dm, QWidget* parent, const QDateTime&
     const report::Hooks hooks = builtinReportHooks(BuiltinReport::DailyDiabetic, dm);
     const BuiltinReportInfo& info = builtinReportInfo(BuiltinReport::DailyDiabetic);
     dm.dxDMem.first();
-    return printReport(def, dm.pipelines(), hooks, {def.name, text(info.archiveName), info.zoom}, parent, printTime);
+    return printReport(def, dm.pipelines(), hooks, {reportTitle(def), text(info.archiveName), info.zoom},
+                       parent, printTime);
 }
 
 } // namespace pelmo::reports

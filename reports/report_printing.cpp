@@ -151,4 +151,23 @@ bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, con
     return true;
 }
 
+QString reportTitle(const report::ReportDef& def) {
+    for (const report::BandKind kind : {report::BandKind::Title, report::BandKind::PageHeader}) {
+        const report::Band* band = def.body.band(kind);
+        if (!band) continue;
+        QString title;
+        double size = 0;
+        for (const report::Component& c : band->components) {
+            const QString text = c.text.simplified();
+            if (c.kind != report::ComponentKind::Label || !c.visible || text.isEmpty() ||
+                text == QLatin1String("Corvanne") || c.font.size <= size)
+                continue;
+            title = text;
+            size = c.font.size;
+        }
+        if (!title.isEmpty()) return title;
+    }
+    return def.name;
+}
+
 } // namespace pelmo::reports

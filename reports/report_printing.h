@@ -39,6 +39,12 @@ std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def,
 
 // layoutReport, then the current viewer shows it; false when the user cancelled, and nothing shows.
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,
-                 const report::ViewOptions& options, QWidget* parent = nullptr, const QDateTime& printTime = {});
+                 const report::ViewOptions& options, QWidget* parent = nullptr,
+                 const QDateTime& printTime = {});
+
+// The title a report prints at its top, for its preview's caption: the largest text of its title
+// band (or, without one, of its page header) other than the program's name; the report's name
+// when it prints none.
+QString reportTitle(const report::ReportDef& def);
 
 } // namespace pelmo::reports

@@ -50,7 +50,8 @@ bool TemplateReport::print(QWidget* parent) {
     if (!loaded_) throw std::logic_error("no template is loaded");
     const std::optional<report::Document> document = layoutOverModule(dm_, *loaded_, hooks_, parent);
     if (!document) return false;
-    report::Viewer::instance().show(*document, {loaded_->name, QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
+    report::Viewer::instance().show(
+        *document, {reportTitle(*loaded_), QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,22 @@ TEST_F(ChangeAmountTest, AutoSavePostsEachStepAndReturnsTickedWithoutSaving) {
     EXPECT_EQ(dialogs.texts(), QStringList{ZeroSaveMessage});
     EXPECT_DOUBLE_EQ(editor(form), 3.1);
     EXPECT_EQ(value("Amount"), 3.1);
+}
+
+// The title bar shows the whole caption: its text in the bold title font, beside the window's icon,
+// its buttons and frame, fits the width the dialog opens at.
+TEST_F(ChangeAmountTest, TheWholeCaptionFitsTheWindow) {
+    addFood("1 Breakfast", "Oats", 2.0);
+    ChangeFoodAmountDialog form(data);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Change Amount of Current Food"));
+    QFont titleFont = form.font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(form.windowTitle());
+    EXPECT_GE(form.minimumWidth(), captionWidth + 120) << form.width();
+    EXPECT_GE(form.width(), form.minimumWidth());
+    form.close();
 }
 
 // Closed without Auto Save, any unsaved new amount is asked about, however the window closes; the

@@ -113,6 +113,19 @@ TEST_F(FoodDatabaseEditorTest, EveryColumnButKeyHasOneEditorShowingItsValue) {
     EXPECT_EQ(editor->focusWidget(), field("Food"));
 }
 
+TEST_F(FoodDatabaseEditorTest, ALongUnitShowsFromItsStart) {
+    const QString unit = QStringLiteral("cup, quartered or chopped");
+    foods.first();
+    foods.edit();
+    foods.setValue("Unit", unit);
+    foods.post();
+    QCoreApplication::processEvents();
+    auto* box = qobject_cast<QComboBox*>(field("Unit"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->currentText(), unit);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0) << "the start of the unit shows, not \"d or chopped\"";
+}
+
 TEST_F(FoodDatabaseEditorTest, ANewFoodIsCustomAndStoredWithItsGroupInLowerCase) {
     const int before = foods.recordCount();
     child<grid::Navigator>(*editor, "cxDBNavigator1")->click(grid::Navigator::Insert);

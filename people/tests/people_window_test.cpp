@@ -466,6 +466,27 @@ TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeAsEachPageIsShown) {
     form->close();
 }
 
+TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeFromOneUseToTheNext) {
+    addPerson("Bob");
+    addRowsForCurrentPerson(3);
+    addPerson("Ann");
+    QStringList sizes;
+    for (int use = 0; use < 3; ++use) {
+        std::unique_ptr<PeopleWindow> form = openWindow();
+        auto* pages = form->findChild<QTabWidget*>("cxPageControl1");
+        ASSERT_NE(pages, nullptr);
+        showEveryPage(pages, [](const QString&) {});
+        pages->setCurrentIndex(0);
+        QApplication::processEvents();
+        sizes << QStringLiteral("%1x%2 list %3")
+                     .arg(form->width())
+                     .arg(form->height())
+                     .arg(form->findChild<QWidget*>("Panel3")->width());
+        form->close();
+    }
+    EXPECT_EQ(sizes, QStringList(3, sizes[0]));
+}
+
 TEST(MedicalConditionsPrintTest, AHeadingBetweenBlankLinesThenTheMemoIndented) {
     EXPECT_EQ(medicalConditionsPrintLines("Alice", {"Asthma", "Hay fever"}, QDate(2024, 3, 5)),
               (QStringList{" ", " ", " ", "\tMedical Conditions for Alice on: 2024-Mar-05", " ", " ", " ",

@@ -9,6 +9,7 @@
 #include "reports/designer/designer_window.h"
 #include "reports/net_calories.h"
 #include "reports/report_data_module.h"
+#include "reports/report_printing.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
 #include "testsupport/test_program_folder.h"
@@ -36,8 +37,12 @@ namespace {
 // Keeps what would have been shown.
 class KeepingViewer : public report::Viewer {
 public:
-    void show(const report::Document& document, const report::ViewOptions&) override { documents.push_back(document); }
+    void show(const report::Document& document, const report::ViewOptions& options) override {
+        documents.push_back(document);
+        captions << options.name;
+    }
     std::vector<report::Document> documents;
+    QStringList captions;
 };
 
 QString shown(double value) {
@@ -366,6 +371,23 @@ TEST_F(ProductionReportsTest, EveryShippedTemplatePrintsWithItsTitleOnTheFirstPa
         EXPECT_TRUE(std::any_of(document.pages.back().items.begin(), document.pages.back().items.end(),
                                 [&](const report::DrawItem& item) { return item.text == pages; }));
     }
+}
+
+// The preview's caption is the title the report prints, not the name it is stored under.
+TEST_F(ProductionReportsTest, APrintedTemplateIsCaptionedWithItsTitle) {
+    for (const pelmo::mkdata::ProductionTemplate& t : pelmo::mkdata::productionTemplates())
+        EXPECT_EQ(pelmo::reports::reportTitle(t.def), t.def.body.bands.front().components[2].text)
+            << t.name.toStdString();
+
+    TemplateStore store(*explorer);
+    dm.state.ProductionFolderId = store.findFolder("Production Reports").value();
+    pelmo::reports::TemplateReport myReport(dm, store, hooks);
+    for (const char* name : {"Meal_Days_Totals_more", "Weights Production"}) {
+        myReport.load(name);
+        ASSERT_TRUE(myReport.print());
+    }
+    EXPECT_EQ(viewer->captions, QStringList({"Meal Days: Total Nutrition and Goals", "Weights"}));
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
 TEST_F(ProductionReportsTest, FoodListsCountTheFoodsAndTheGroupsOfTheFoodTable) {

@@ -53,7 +53,8 @@ TEST(ReportingProgramTest, AReportWordPrintsItsShippedReportAndEndsTheProgram) {
         EXPECT_TRUE(dialogs.takeTexts().isEmpty());
     }
     ASSERT_EQ(viewer.shown().size(), 1);
-    EXPECT_EQ(viewer.shown()[0].name, "Food_DB_By_Food_Group_32_Nuts Production");
+    // Captioned with the title it prints, not the name of its template.
+    EXPECT_EQ(viewer.shown()[0].name, "Food Database by Food Group (32 nutrients)");
     report::Viewer::setInstance(nullptr);
 }
 
