@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/files/recipe_file.h"
 #include "datamodule/globals.h"
+#include "datamodule/window_hooks.h"
 #include "platform/db/error.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
@@ -162,6 +163,35 @@ TEST_F(RecipeFileTest, ARecipeRoundTripsUnderNewKeysAndATwiceLoadedFileGivesTwoR
         EXPECT_EQ(data.Recipe.value("Instructions").toString(), "Stir.\nServe hot.");
         EXPECT_EQ(data.Recipe.value("FoodPicture").toByteArray(), Picture);
     }
+}
+
+// Hears each recompute of the current recipe's totals that an ingredient's post or delete starts.
+struct TotalsCounter : pelmo::hooks::RecipeChestHooks {
+    int recomputes = 0;
+    void RecipeTotalsBegin() override { ++recomputes; }
+};
+
+TEST_F(RecipeFileTest, ALoadLeavesTheTotalsAloneWhileItsIngredientsGoInAndTheHeaderKeepsTheFiles) {
+    addRecipe("Bean Stew", 4.0);
+    for (int i = 0; i < 20; ++i)
+        addIngredient(QStringLiteral("Lentils %1").arg(i), 50, 4.5, "");
+    // Totals the ingredients do not add up to, as a file from elsewhere may bring them.
+    data.Recipe.edit();
+    data.Recipe.setValue("Protein_g", 99.5);
+    data.Recipe.setValue("Grams_g", 12.0);
+    data.Recipe.post();
+    const QString written = path("Bean Stew.pmr");
+    ASSERT_EQ(saveRecipeFiles(data, file, RecipeChoice::Current, written), 1);
+
+    TotalsCounter chest;
+    const db::Subscription heard = data.windows.recipeChest.add(chest);
+    ASSERT_EQ(loadRecipeFiles(data, file, {written}), 1);
+    EXPECT_EQ(chest.recomputes, 0) << "no ingredient of the load recomputes its recipe's totals";
+    const QList<qint64> keys = recipeKeys("Bean Stew");
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(ingredients(keys[1]).size(), 22);
+    EXPECT_DOUBLE_EQ(data.Recipe.value("Protein_g").toDouble(), 99.5);
+    EXPECT_DOUBLE_EQ(data.Recipe.value("Grams_g").toDouble(), 12.0);
 }
 
 TEST_F(RecipeFileTest, EmptyServingsStayEmptyAndTheFileNamesTheRecipe) {
