@@ -97,13 +97,12 @@ bool loadMasterAndDetails(db::Connection& connection, const QString& fileName, c
             throw LoadStop{aboutFile(load.masterNotPosted, fileName)};
         }
         const QVariant key = load.master.value(col::Key);
+        const files::RowCopy copy(load.details, load.detail, load.skipEmptyTexts);
         for (load.details.first(); !load.details.eof(); load.details.next()) {
             try {
                 db::writeRow(load.detail, [&] {
                     load.detail.insert();
-                    files::RowValues values = files::rowValues(load.details);
-                    if (load.skipEmptyTexts) values = files::withoutEmptyTexts(std::move(values));
-                    fillRow(load.detail, values);
+                    copy.copyCurrent();
                     load.detail.setValue(col::MasterKey, key);
                 });
             } catch (const std::exception&) {

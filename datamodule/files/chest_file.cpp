@@ -112,6 +112,25 @@ RowValues withoutEmptyTexts(RowValues values) {
     return values;
 }
 
+RowCopy::RowCopy(memdata::MemTable& source, db::DataSet& target, bool skipEmptyTexts)
+    : source_(source), skipEmptyTexts_(skipEmptyTexts) {
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        const QString& name = source.field(i).name();
+        if (isKey(name)) continue;
+        if (db::Field* to = target.findField(name)) columns_.emplace_back(i, to);
+    }
+}
+
+void RowCopy::copyCurrent() const {
+    const std::vector<QVariant>& values = source_.currentValues();
+    for (const auto& [from, to] : columns_) {
+        const QVariant& value = values[size_t(from)];
+        if (!value.isValid()) continue;
+        if (skipEmptyTexts_ && value.typeId() == QMetaType::QString && value.toString().isEmpty()) continue;
+        to->setValue(value);
+    }
+}
+
 bool fillsOwnColumn(const memdata::ImageLoadResult& image) {
     for (const QString& column : image.filledFields)
         if (!isKey(column)) return true;

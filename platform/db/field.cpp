@@ -75,8 +75,26 @@ QDateTime naive(const QDateTime& dt) { return QDateTime(dt.date(), dt.time(), Qt
 
 } // namespace
 
+bool Field::inStorageForm(const QVariant& value) const {
+    if (!value.isValid()) return true;
+    const int t = value.typeId();
+    switch (def_.type) {
+    case FieldType::AutoInc:
+    case FieldType::Integer: return t == QMetaType::Int;
+    case FieldType::Float: return t == QMetaType::Double;
+    case FieldType::String:
+        return t == QMetaType::QString && (def_.size <= 0 || value.toString().size() <= def_.size);
+    case FieldType::Memo: return t == QMetaType::QString;
+    case FieldType::Date: return t == QMetaType::QDate && value.toDate().isValid();
+    case FieldType::Boolean: return t == QMetaType::Bool;
+    case FieldType::Blob: return t == QMetaType::QByteArray;
+    case FieldType::DateTime: return false;
+    }
+    return false;
+}
+
 QVariant Field::coerce(const QVariant& value) const {
-    if (!value.isValid()) return {};
+    if (inStorageForm(value)) return value;
     const int t = value.typeId();
     switch (def_.type) {
     case FieldType::AutoInc:

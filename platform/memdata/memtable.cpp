@@ -222,6 +222,12 @@ std::vector<QVariant>& MemTable::storedRow(Bookmark bookmark) {
     return row->second;
 }
 
+const std::vector<QVariant>& MemTable::currentValues() {
+    if (state() != State::Browse || bookmark() == NoBookmark)
+        throw db::Error(QStringLiteral("%1: No current record").arg(name()), db::Error::Kind::State);
+    return storedRow(bookmark());
+}
+
 void MemTable::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     values = storedRow(bookmark);
 }
@@ -375,13 +381,22 @@ MemTable::ImageMapping MemTable::mapImageColumns(const std::vector<ImageColumn>&
     mapping.target.assign(columns.size(), -1);
     mapping.wanted.assign(columns.size(), false);
     std::vector<bool> filled(size_t(fieldCount()), false);
+    std::vector<size_t> filledBy(size_t(fieldCount()), 0);
     for (size_t i = 0; i < columns.size(); ++i) {
         const db::Field* field = findField(columns[i].name);
         if (!field || field->index() == 0) continue;
-        mapping.target[i] = field->index();
+        const size_t index = size_t(field->index());
+        // Of two columns of one name the later one's value is kept, null or not.
+        if (filled[index]) {
+            mapping.target[filledBy[index]] = -1;
+            mapping.wanted[filledBy[index]] = false;
+        } else {
+            ++mapping.matchedColumns;
+        }
+        mapping.target[i] = int(index);
         mapping.wanted[i] = true;
-        if (!filled[size_t(field->index())]) ++mapping.matchedColumns;
-        filled[size_t(field->index())] = true;
+        filled[index] = true;
+        filledBy[index] = i;
     }
     return mapping;
 }
@@ -442,13 +457,18 @@ void MemTable::loadRows(ImageReader& reader, const ImageMapping& mapping, qint64
 
     rows_.reserve(size_t(rowCount));
     order_.reserve(size_t(rowCount));
-    std::vector<QVariant> values;
+    std::vector<int> targets;
+    for (const int target : mapping.target)
+        if (target > 0) targets.push_back(target);
     std::vector<QVariant> row;
-    while (reader.readRow(values, mapping.wanted)) {
+    for (;;) {
         row.assign(size_t(fieldCount()), QVariant());
-        for (size_t i = 0; i < columns.size(); ++i)
-            if (const int target = mapping.target[i]; target > 0)
-                row[size_t(target)] = toFieldValue(field(target), values[i]);
+        if (!reader.readRowInto(row, mapping.target)) break;
+        // Most values come in the form the field keeps; only the others are converted.
+        for (const int target : targets) {
+            QVariant& value = row[size_t(target)];
+            if (!field(target).inStorageForm(value)) value = toFieldValue(field(target), value);
+        }
         // Appended now and ordered once at the end: placing each row in a sorted order as it
         // comes would shift the order for every row.
         order_.push_back(keepRow(row, AutoIncValues::KeepGiven, true));

@@ -102,6 +102,11 @@ public:
     // Nothing when the source has no fields or is closed. Opens the table.
     void copyRows(db::DataSet& source);
 
+    // The current row's values by field index as the table holds them, without the copy reading
+    // its fields makes: for copying thousands of rows out. Valid until the table changes; throws
+    // db::Error when the table is not browsing a row.
+    const std::vector<QVariant>& currentValues();
+
 protected:
     void openStorage() override;
     void closeStorage() override;

@@ -457,6 +457,10 @@ bool ImageReader::readHead() {
         column.name = fromAnsi(name);
         columns_.push_back(std::move(column));
     }
+    fixedBytes_.clear();
+    for (const ImageColumn& column : columns_)
+        fixedBytes_.push_back(isText(column.code) || isBlob(column.code) ? -1
+                                                                          : (version_ >= 1 ? 1 : 0) + fixedSize(column));
     headRead_ = true;
     rowsStart_ = pos_;
     return true;
@@ -483,20 +487,39 @@ void ImageReader::restartRows() {
     damaged_ = false;
 }
 
+template <typename Slot> bool ImageReader::readColumns(Slot slot) {
+    if (!headRead_ || columns_.empty() || pos_ >= data_.size()) return false;
+    const qsizetype start = pos_;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        QVariant* value = slot(i);
+        if (const qint64 fixed = fixedBytes_[i]; fixed >= 0 && (!value || measuring())) {
+            // Nothing to decode or to measure: the value's bytes are stepped over.
+            if (fixed > data_.size() - pos_) return stop();
+            pos_ += qsizetype(fixed);
+            continue;
+        }
+        QVariant unused;
+        if (!readValue(columns_[i], value != nullptr, value ? *value : unused)) return false;
+    }
+    // Only columns of zero-size values in the oldest layout can take less; such rows carry
+    // nothing, and there could be endlessly many of them.
+    if (pos_ - start < qsizetype(columns_.size())) return stop();
+    return true;
+}
+
 bool ImageReader::readRow(std::vector<QVariant>& values, const std::vector<bool>& wanted) {
     if (!headRead_ || columns_.empty() || pos_ >= data_.size()) return false;
     // A measure keeps no values: one slot takes what each would be.
     QVariant unused;
     if (!measuring()) values.assign(columns_.size(), QVariant());
-    const qsizetype start = pos_;
-    for (size_t i = 0; i < columns_.size(); ++i)
-        if (!readValue(columns_[i], wanted.empty() || (i < wanted.size() && wanted[i]),
-                       measuring() ? unused : values[i]))
-            return false;
-    // Only columns of zero-size values in the oldest layout can take less; such rows carry
-    // nothing, and there could be endlessly many of them.
-    if (pos_ - start < qsizetype(columns_.size())) return stop();
-    return true;
+    return readColumns([&](size_t i) -> QVariant* {
+        if (!wanted.empty() && (i >= wanted.size() || !wanted[i])) return nullptr;
+        return measuring() ? &unused : &values[i];
+    });
+}
+
+bool ImageReader::readRowInto(std::vector<QVariant>& row, const std::vector<int>& target) {
+    return readColumns([&](size_t i) { return target[i] >= 0 ? &row[size_t(target[i])] : nullptr; });
 }
 
 bool ImageReader::skipRow(const std::vector<bool>& wanted, qint64& heapBytes) {

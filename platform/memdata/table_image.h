@@ -145,6 +145,9 @@ public:
     // `wanted` is empty). False at the end of the image, or at a value that is not complete
     // (that row is dropped and damaged() turns true).
     bool readRow(std::vector<QVariant>& values, const std::vector<bool>& wanted = {});
+    // As readRow, with the value of column i going straight into row[target[i]]; columns whose
+    // target is negative are skipped, and slots no column fills are left as they are.
+    bool readRowInto(std::vector<QVariant>& row, const std::vector<int>& target);
     // Steps over the next row as readRow would, decoding nothing, and adds to `heapBytes` what
     // its wanted text and blob values would take on the heap once read; so that a caller can
     // tell what a load would cost before it allocates anything.
@@ -158,6 +161,8 @@ private:
     bool readFixed(const ImageColumn& column, bool wanted, QVariant& value);
     bool readText(const ImageColumn& column, bool wanted, QVariant& value);
     bool readBlob(const ImageColumn& column, bool wanted, QVariant& value);
+    // Reads the next row, each column's value into the slot `slot(i)` gives, or skipped for none.
+    template <typename Slot> bool readColumns(Slot slot);
     template <typename Decode> void setText(QVariant& value, Decode decode, qint64 chars);
     bool take(qint64 count, const char*& data);
     bool takeInt32(qint32& value);
@@ -170,6 +175,8 @@ private:
     qsizetype pos_ = 0;
     double version_ = 0;
     std::vector<ImageColumn> columns_;
+    // Per column: the bytes a fixed-size value takes with its flag, or -1 for text and blobs.
+    std::vector<qint64> fixedBytes_;
     bool damaged_ = false;
     bool headRead_ = false;
     qsizetype rowsStart_ = 0;

@@ -182,6 +182,24 @@ TEST(MemTableImage, UnknownColumnBetweenKnownOnesIsSkipped) {
     expectRows(rowsOf(table), {{QDate(1899, 12, 30), {}, 1}, {QDate(1, 1, 1), {}, 2}, {{}, {}, 3}});
 }
 
+// Of two columns of one name the later one's value is kept, null or not; a value not in its
+// field's form is converted.
+TEST(MemTableImage, TheLaterOfTwoColumnsOfOneNameIsKeptAndValuesTakeTheirFieldsForm) {
+    ImageBytes image;
+    image.header().i32(3).column("Qty", 3, 4).column("Amount", 3, 4).column("QTY", 3, 4);
+    image.int32(1).int32(2).null(4);
+    image.int32(5).null(4).int32(7);
+
+    MemTable table;
+    table.setFieldDefs({def("Qty", FieldType::Integer), def("Amount", FieldType::Float)});
+    const ImageLoadResult result = table.loadImage(image);
+    EXPECT_EQ(result.matchedColumns, 2);
+    EXPECT_EQ(result.filledFields, (QStringList{"Qty", "Amount"}));
+    expectRows(rowsOf(table), {{{}, 2.0}, {7, {}}});
+    table.first();
+    EXPECT_EQ(table.value("Amount").typeId(), QMetaType::Double);
+}
+
 TEST(MemTableImage, ImageOfOtherColumnsIsDetectable) {
     MemTable table;
     table.setFieldDefs({def("Food", FieldType::String, 30)});
