@@ -94,7 +94,7 @@ bool Field::inStorageForm(const QVariant& value) const {
 }
 
 QVariant Field::coerce(const QVariant& value) const {
-    if (inStorageForm(value)) return value;
+    if (!value.isValid()) return {};
     const int t = value.typeId();
     switch (def_.type) {
     case FieldType::AutoInc:

@@ -52,7 +52,8 @@ public:
 
     // Converts a value to this field's storage form; throws db::Error when it can't.
     QVariant coerce(const QVariant& value) const;
-    // Whether a value is in this field's storage form already: coerce gives it back as it is.
+    // Whether a value is in this field's storage form already, so that coerce would give it back as
+    // it is: a load of many values converts only those that are not.
     bool inStorageForm(const QVariant& value) const;
 
 private:

@@ -200,6 +200,36 @@ TEST(MemTableImage, TheLaterOfTwoColumnsOfOneNameIsKeptAndValuesTakeTheirFieldsF
     EXPECT_EQ(table.value("Amount").typeId(), QMetaType::Double);
 }
 
+// A load converts only the values not in their field's form: for those it keeps as they are, the
+// conversion would give them back unchanged.
+TEST(MemTableImage, AValueKeptAsItIsIsOneTheConversionWouldGiveBack) {
+    MemTable table;
+    table.setFieldDefs(allTypes());
+    const QVariantList values{QVariant(),
+                              3,
+                              2.5,
+                              QString("short"),
+                              QString(30, u'x'),
+                              QDate(2024, 3, 5),
+                              QDate(),
+                              QDateTime(QDate(2024, 3, 5), QTime(1, 2), Qt::UTC),
+                              true,
+                              QByteArray("ab")};
+    int kept = 0;
+    for (int i = 1; i < table.fieldCount(); ++i)
+        for (const QVariant& value : values) {
+            const db::Field& field = table.field(i);
+            if (!field.inStorageForm(value)) continue;
+            ++kept;
+            SCOPED_TRACE(field.name().toStdString() + " " + value.toString().toStdString());
+            const QVariant converted = field.coerce(value);
+            EXPECT_EQ(converted.typeId(), value.typeId());
+            EXPECT_EQ(converted, value);
+        }
+    EXPECT_EQ(kept, 18); // null in all nine fields, and its own form in all but DateTime (two texts in Memo)
+    EXPECT_FALSE(table.fieldByName("Name").inStorageForm(QString(30, u'x'))); // longer than its 20
+}
+
 TEST(MemTableImage, ImageOfOtherColumnsIsDetectable) {
     MemTable table;
     table.setFieldDefs({def("Food", FieldType::String, 30)});
