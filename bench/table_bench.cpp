@@ -185,35 +185,39 @@ void BM_TransactionInsert5000(benchmark::State& state) {
         for (int i = 0; i < kNutrients; ++i) t.field(7 + i).setValue(r * 0.5 + i);
         t.post();
     };
-    double unit = 0, batches = 0;
-    for (auto _ : state) {
-        for (const bool inOne : {true, false}) {
-            state.PauseTiming();
-            QTemporaryDir dir;
-            for (const QString& n : names) Connection::createTable(dir.path(), foodTable(n));
-            Connection c(dir.path());
-            c.connect();
-            std::vector<std::unique_ptr<Table>> tables;
-            for (const QString& n : names) {
-                tables.push_back(std::make_unique<Table>(c));
-                tables.back()->setTableName(n);
-                tables.back()->open();
-            }
-            state.ResumeTiming();
-            const auto start = Clock::now();
-            if (inOne) {
-                Transaction work(c);
-                for (int r = 0; r < kTotal; ++r) addRow(*tables[size_t(r % 3)], r);
-                work.commit();
-                unit += seconds(start);
-            } else {
-                for (size_t t = 0; t < tables.size(); ++t) {
-                    ControlsGuard batch(*tables[t]);
-                    for (int r = 0; r < rowsOf(int(t)); ++r) addRow(*tables[t], r);
-                }
-                batches += seconds(start);
+    // One round of both: the rows of the tables written, in one transaction or in batches; seconds.
+    const auto round = [&](bool inOne) {
+        QTemporaryDir dir;
+        for (const QString& n : names) Connection::createTable(dir.path(), foodTable(n));
+        Connection c(dir.path());
+        c.connect();
+        std::vector<std::unique_ptr<Table>> tables;
+        for (const QString& n : names) {
+            tables.push_back(std::make_unique<Table>(c));
+            tables.back()->setTableName(n);
+            tables.back()->open();
+        }
+        const auto start = Clock::now();
+        if (inOne) {
+            Transaction work(c);
+            for (int r = 0; r < kTotal; ++r) addRow(*tables[size_t(r % 3)], r);
+            work.commit();
+        } else {
+            for (size_t t = 0; t < tables.size(); ++t) {
+                ControlsGuard batch(*tables[t]);
+                for (int r = 0; r < rowsOf(int(t)); ++r) addRow(*tables[t], r);
             }
         }
+        return seconds(start);
+    };
+    // Warm: a process's first commit across files takes a fifth longer than every later one, whose
+    // time is what a user meets; both sides are timed from the second round on.
+    round(true);
+    round(false);
+    double unit = 0, batches = 0;
+    for (auto _ : state) {
+        unit += round(true);
+        batches += round(false);
     }
     state.counters["batches_ms"] = batches * 1000 / double(state.iterations());
     state.counters["ratio"] = unit / batches;
