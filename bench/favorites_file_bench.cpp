@@ -13,6 +13,7 @@
 
 #include "bench/widget_bench_main.h"
 #include "bench/against_plain.h"
+#include "bench/plain_rows.h"
 #include "bench/timing.h"
 
 #include <QApplication>
@@ -106,49 +107,9 @@ struct Setup {
         const QString copy = dir.filePath("plain.adt");
         QFile::remove(copy);
         QFile::copy(tableFile(), copy);
-        // The file's rows as values, taken before the clock starts.
-        QStringList names, marks;
-        std::vector<std::vector<QVariant>> rows;
-        std::vector<int> columns;
-        for (const db::FieldDef& def : data->Favorites.fieldDefs()) {
-            if (def.name == "Key") continue;
-            names << '"' + def.name + '"';
-            marks << "?";
-            columns.push_back(buffer.fieldByName(def.name).index());
-        }
-        const int person = buffer.fieldByName("Person").index();
-        for (buffer.first(); !buffer.eof(); buffer.next()) {
-            rows.emplace_back();
-            for (int c : columns)
-                rows.back().push_back(c == person ? QVariant("Bob") : buffer.field(c).value());
-        }
-        const QByteArray sql =
-            ("INSERT INTO \"favorites\" (" + names.join(',') + ") VALUES (" + marks.join(',') + ")").toUtf8();
-
+        const PlainRows rows("favorites", data->Favorites, buffer, "Person", "Bob");
         const auto start = Clock::now();
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        for (const std::vector<QVariant>& row : rows) {
-            for (size_t i = 0; i < row.size(); ++i) {
-                const QVariant& v = row[i];
-                const int column = int(i) + 1;
-                if (!v.isValid() || v.isNull())
-                    sqlite3_bind_null(st, column);
-                else if (v.typeId() == QMetaType::QString) {
-                    const QByteArray text = v.toString().toUtf8();
-                    sqlite3_bind_text(st, column, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                } else
-                    sqlite3_bind_double(st, column, v.toDouble());
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        rows.insertInto(copy);
         return seconds(start);
     }
 

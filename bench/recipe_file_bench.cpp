@@ -12,79 +12,18 @@
 #include "testsupport/test_program_folder.h"
 
 #include "bench/against_plain.h"
+#include "bench/plain_rows.h"
 #include "bench/timing.h"
 #include "bench/widget_bench_main.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
 using namespace pelmo::bench;
 
 constexpr int Ingredients = 2000;
-
-// A table's rows as the file holds them, to be inserted by plain SQLite.
-struct PlainRows {
-    QByteArray sql;
-    std::vector<std::vector<QVariant>> rows;
-
-    // The rows `image` holds now, for the columns of `table` but its keys; MasterKey takes `masterKey`.
-    PlainRows(const QString& table, db::DataSet& columns, memdata::MemTable& image, qint64 masterKey) {
-        QStringList names, marks;
-        std::vector<int> at;
-        int master = -1;
-        for (const db::FieldDef& def : columns.fieldDefs()) {
-            if (def.name == "Key") continue;
-            const db::Field* field = image.findField(def.name);
-            if (!field) continue;
-            if (def.name == "MasterKey") master = int(at.size());
-            names << '"' + def.name + '"';
-            marks << "?";
-            at.push_back(field->index());
-        }
-        for (image.first(); !image.eof(); image.next()) {
-            rows.emplace_back();
-            for (int c : at)
-                rows.back().push_back(image.field(c).value());
-            if (master >= 0) rows.back()[size_t(master)] = masterKey;
-        }
-        sql = ("INSERT INTO \"" + table + "\" (" + names.join(',') + ") VALUES (" + marks.join(',') + ")")
-                  .toUtf8();
-    }
-
-    // Into `file` in one transaction, as the table layer commits: WAL, synced at checkpoints only.
-    void insertInto(const QString& file) const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN", nullptr, nullptr,
-                     nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        for (const std::vector<QVariant>& row : rows) {
-            for (size_t i = 0; i < row.size(); ++i) {
-                const QVariant& v = row[i];
-                const int column = int(i) + 1;
-                if (!v.isValid() || v.isNull())
-                    sqlite3_bind_null(st, column);
-                else if (v.typeId() == QMetaType::QString) {
-                    const QByteArray text = v.toString().toUtf8();
-                    sqlite3_bind_text(st, column, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                } else if (v.typeId() == QMetaType::QByteArray) {
-                    const QByteArray bytes = v.toByteArray();
-                    sqlite3_bind_blob(st, column, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                } else
-                    sqlite3_bind_double(st, column, v.toDouble());
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-};
 
 struct Setup {
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
@@ -147,11 +86,11 @@ struct Setup {
         buffer.close();
         buffer.copyStructure(data->Recipe);
         buffer.loadImage(masterImage());
-        const PlainRows header("Recipe", data->Recipe, buffer, 0);
+        const PlainRows header("Recipe", data->Recipe, buffer, {}, {});
         buffer.close();
         buffer.copyStructure(data->RecipeDet);
         buffer.loadImage(detailImage());
-        const PlainRows rows("RecipeDet", data->RecipeDet, buffer, 1);
+        const PlainRows rows("RecipeDet", data->RecipeDet, buffer, "MasterKey", 1);
         buffer.close();
 
         const auto start = Clock::now();
