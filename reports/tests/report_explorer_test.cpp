@@ -526,23 +526,25 @@ TEST_F(ReportExplorerTest, TheRecycleBinEmptiesOnlyAfterYesAndTakesOnlyTheReport
     EXPECT_EQ(dialogs->takeTexts(), QStringList{question});
 }
 
+// The side of the explorer ("ReportList" or "FolderTree") given the keyboard, as a Tab gives it.
+void giveKeyboardTo(ReportExplorerWindow& explorer, const char* side) {
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(explorer.findChild<QTreeWidget*>(side), &in);
+}
+
 TEST_F(ReportExplorerTest, DeleteActsOnTheSideThatHasTheKeyboard) {
     ReportExplorerWindow& explorer = launch();
     const int mine = *explorer.commands().newFolder(-1, "Mine");
     const int lunch = store().addTemplate(mine, "Lunch", peopleList("Lunch"));
     explorer.open();
     explorer.showFolder(mine);
-    const auto focus = [&](const char* side) {
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(explorer.findChild<QTreeWidget*>(side), &in);
-    };
 
-    focus("ReportList");
+    giveKeyboardTo(explorer, "ReportList");
     trigger(explorer, "Delete1");
     EXPECT_TRUE(explorer.commands().report(lunch)->deleted);
     EXPECT_TRUE(explorer.commands().folder(mine).has_value());
 
-    focus("FolderTree");
+    giveKeyboardTo(explorer, "FolderTree");
     trigger(explorer, "Delete1");
     EXPECT_FALSE(explorer.commands().folder(mine).has_value());
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
@@ -596,10 +598,6 @@ TEST_F(ReportExplorerTest, NamesOverSixtyCharactersAreRefusedWhereTheyAreTyped) 
     const int lunch = store().addTemplate(mine, "Lunch", peopleList("Lunch"));
     explorer.open();
     explorer.showFolder(mine);
-    const auto focus = [&](const char* side) {
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(explorer.findChild<QTreeWidget*>(side), &in);
-    };
     const QString sixty = QString("A name of sixty characters, ").leftJustified(60, 'x');
     ASSERT_EQ(sixty.size(), 60);
     const QString tooLong = sixty + "y";
@@ -609,13 +607,13 @@ TEST_F(ReportExplorerTest, NamesOverSixtyCharactersAreRefusedWhereTheyAreTyped) 
         {"new folder", [&] { trigger(explorer, "NewFolder1"); }},
         {"folder rename",
          [&] {
-             focus("FolderTree");
+             giveKeyboardTo(explorer, "FolderTree");
              trigger(explorer, "Rename1");
          }},
         {"report rename",
          [&] {
              explorer.selectReport(lunch);
-             focus("ReportList");
+             giveKeyboardTo(explorer, "ReportList");
              trigger(explorer, "Rename1");
          }},
         {"designer's Save As",
@@ -640,7 +638,7 @@ TEST_F(ReportExplorerTest, NamesOverSixtyCharactersAreRefusedWhereTheyAreTyped) 
 
     // Sixty characters are kept whole, and found by them.
     explorer.selectReport(lunch);
-    focus("ReportList");
+    giveKeyboardTo(explorer, "ReportList");
     dialogs->answerInput(sixty);
     trigger(explorer, "Rename1");
     EXPECT_EQ(explorer.commands().report(lunch)->name, sixty);

@@ -639,6 +639,19 @@ Imported importedAs(const Connection& c, const QString& name) {
     return out;
 }
 
+// What the next start finds of Cy's import, checked as every kill must leave it: each file intact, no
+// journal left, the import whole wherever it is there, and no meal without its day.
+Imported afterNextStart(const Connection& next, const QString& folder) {
+    bool intact = false;
+    everyFile(next, &intact);
+    EXPECT_TRUE(intact);
+    EXPECT_TRUE(QDir(folder).entryList({"*.journal"}).isEmpty());
+    const Imported now = importedAs(next, "Cy");
+    EXPECT_EQ(now.whole, now.people);
+    EXPECT_EQ(now.orphans, 0);
+    return now;
+}
+
 using Step = db::test::FaultVfs::Step;
 using StepAt = db::test::FaultVfs::StepAt;
 
@@ -713,14 +726,8 @@ TEST_F(TransactionTest, AnImportKilledAtAnyStepOfItsCommitIsWholeOrAbsentAndImpo
         ASSERT_TRUE(killedAtStep(work.path(), (long long)n, import));
         Connection next(work.path());
         next.connect();
-        bool intact = false;
-        everyFile(next, &intact);
-        EXPECT_TRUE(intact);
-        EXPECT_TRUE(QDir(work.path()).entryList({"*.journal"}).isEmpty());
-        const Imported now = importedAs(next, "Cy");
+        const Imported now = afterNextStart(next, work.path());
         EXPECT_LE(now.people, 1);
-        EXPECT_EQ(now.whole, now.people);
-        EXPECT_EQ(now.orphans, 0);
         (now.people == 1 ? whole : none)++;
         importPerson(next, "Cy");
         const Imported again = importedAs(next, "Cy");
@@ -983,14 +990,8 @@ TEST_F(TransactionTest, AnotherProgramsStartLeavesARunningCommitsJournalToIt) {
         }
         Connection next(work.path());
         next.connect();
-        bool intact = false;
-        everyFile(next, &intact);
-        EXPECT_TRUE(intact);
-        EXPECT_TRUE(QDir(work.path()).entryList({"*.journal"}).isEmpty());
-        const Imported now = importedAs(next, "Cy");
+        const Imported now = afterNextStart(next, work.path());
         EXPECT_EQ(now.people, c.dies ? 0 : 1);
-        EXPECT_EQ(now.whole, now.people);
-        EXPECT_EQ(now.orphans, 0);
     }
 }
 
