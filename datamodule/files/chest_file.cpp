@@ -23,6 +23,10 @@ qint32 int32At(const char* at) {
     return qFromLittleEndian<qint32>(at);
 }
 
+bool isEmptyText(const QVariant& value) {
+    return value.typeId() == QMetaType::QString && value.toString().isEmpty();
+}
+
 bool isKey(const QString& column) {
     return column.compare(col::Key, Qt::CaseInsensitive) == 0 ||
            column.compare(col::MasterKey, Qt::CaseInsensitive) == 0;
@@ -107,7 +111,7 @@ RowValues rowValues(db::DataSet& row) {
 
 RowValues withoutEmptyTexts(RowValues values) {
     std::erase_if(values, [](const auto& value) {
-        return value.second.typeId() == QMetaType::QString && value.second.toString().isEmpty();
+        return isEmptyText(value.second);
     });
     return values;
 }
@@ -126,7 +130,7 @@ void RowCopy::copyCurrent() const {
     for (const auto& [from, to] : columns_) {
         const QVariant& value = values[size_t(from)];
         if (!value.isValid()) continue;
-        if (skipEmptyTexts_ && value.typeId() == QMetaType::QString && value.toString().isEmpty()) continue;
+        if (skipEmptyTexts_ && isEmptyText(value)) continue;
         to->setValue(value);
     }
 }
