@@ -1,4 +1,5 @@
 #include "datamodule.h"
+#include "data_folder_room.h"
 #include "globals.h"
 #include "platform/db/damaged_error.h"
 #include "platform/db/error.h"
@@ -9,7 +10,6 @@
 #include "table_events.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <exception>
 
 namespace {
@@ -150,27 +150,12 @@ QString damagedMessage(const QString& component, const QString& file) {
         .arg(component, QDir::toNativeSeparators(file));
 }
 
-// The room opening a table takes on the data folder's disk: the index of its log (SQLite keeps
-// 32 KiB of it on disk beside the table while it is open) and the log's first pages.
-constexpr qint64 RoomPerTable = 64 * 1024;
-
-// Whether the data folder's disk has less than `needed` bytes free; false when that cannot be told.
-bool lessRoomThan(const QString& folder, qint64 needed) {
-    const QStorageInfo disk(folder);
-    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed;
-}
-
-// A start takes room for every table, and some to spare.
-bool diskTooFullToStart(const QString& folder) {
-    const qint64 tables = QDir(folder).entryList({QStringLiteral("*.adt")}, QDir::Files).size();
-    return lessRoomThan(folder, tables * RoomPerTable + 512 * 1024);
-}
-
-QString diskFullMessage(const QString& folder) {
-    return QStringLiteral(
-               "The disk of the data folder %1 is full.\rThe program needs some room on it to open its "
-               "tables. Make room on that disk, then start the program again.")
-        .arg(QDir::toNativeSeparators(folder));
+// Another program saving to a table as this one starts holds it only for as long as it writes:
+// reading needs no lock of its, so this is a save that goes on for longer than the wait.
+QString busyMessage(const QString& component) {
+    return QStringLiteral("Error: Cannot open %1. Another program is saving to the data folder.\rStart this "
+                          "program again when it has finished.")
+        .arg(component);
 }
 
 // The file of the table a stored table or query reads; empty when there is none.
@@ -212,8 +197,8 @@ void DataModule::connectAndOpen() {
         }
         // A full disk is said once, before any table fails to open for it (each would say only
         // that it cannot be opened).
-        if (folder.isDir() && diskTooFullToStart(connection.path())) {
-            showMessage(diskFullMessage(connection.path()));
+        if (pelmo::diskTooFullToStart(connection.path())) {
+            showMessage(pelmo::diskFullMessage(connection.path()));
             pelmo::requestProgramEnd();
             return;
         }
@@ -242,13 +227,19 @@ void DataModule::connectAndOpen() {
                 step.dataSet->open();
             } catch (const std::exception& e) {
                 // The disk filled up as the tables opened: that once, and no table after.
-                if (lessRoomThan(connection.path(), RoomPerTable)) {
-                    showMessage(diskFullMessage(connection.path()));
+                if (pelmo::diskFilledUp(connection.path())) {
+                    showMessage(pelmo::diskFullMessage(connection.path()));
+                    pelmo::requestProgramEnd();
+                    return;
+                }
+                const QString name = QString::fromLatin1(step.messageName);
+                // Once, and no table after: each would wait as long again.
+                if (dynamic_cast<const db::BusyError*>(&e)) {
+                    showMessage(busyMessage(name));
                     pelmo::requestProgramEnd();
                     return;
                 }
                 const auto* error = dynamic_cast<const db::Error*>(&e);
-                const QString name = QString::fromLatin1(step.messageName);
                 const QString file = tableFileOf(connection, *step.dataSet);
                 const bool inUse = error && error->kind() == db::Error::Kind::Locked;
                 const bool broken = dynamic_cast<const db::DamagedError*>(&e) && !file.isEmpty();

@@ -171,6 +171,8 @@ void ReportDataModule::openTables() {
     for (const OpenStep& step : openOrder_) {
         try {
             step.table->open();
+        } catch (const db::BusyError&) {
+            throw db::BusyError(QString::fromLatin1(step.message));
         } catch (const db::Error&) {
             throw db::Error(QString::fromLatin1(step.message), db::Error::Kind::NotFound);
         }

@@ -1,5 +1,6 @@
 #include "reports/reporting_window.h"
 
+#include "datamodule/data_folder_room.h"
 #include "platform/db/error.h"
 #include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"
@@ -50,6 +51,18 @@ QString dataFolderText() {
 
 QString couldNotConnect(const QString& what) {
     return QStringLiteral("Could not connect to %1. It must exist in the %2 directory. ").arg(what, dataFolderText());
+}
+
+QString couldNotOpen(const char* what) {
+    return QStringLiteral("Could not open %1").arg(QString::fromLatin1(what));
+}
+
+// Another program saving to a table holds it only while it writes; reading needs no lock of its, so
+// this is a save that went on for longer than the wait.
+QString savingElsewhere(const QString& couldNotOpen) {
+    return couldNotOpen + QStringLiteral(
+                              ": another program is saving to the data folder.\rStart this program again when it "
+                              "has finished.");
 }
 
 } // namespace
@@ -168,10 +181,24 @@ void ReportingWindow::failStartUp(const QString& message) {
 
 bool ReportingWindow::startUp() {
     dm_.state.CurrentPersonKey = -1;
+    const QString data = pelmo::ui::ProgramFolder::filePath(QStringLiteral("data"));
+    // A full disk is said once, and the program ends: every table would fail to open for it, each
+    // saying only that it could not be opened.
+    const auto endOnAFullDisk = [&] {
+        if (!pelmo::diskFilledUp(data)) return false;
+        pelmo::ui::Dialogs::instance().error(pelmo::diskFullMessage(data));
+        mustEnd_ = true;
+        return true;
+    };
+    if (pelmo::diskTooFullToStart(data)) {
+        pelmo::ui::Dialogs::instance().error(pelmo::diskFullMessage(data));
+        mustEnd_ = true;
+        return false;
+    }
     try {
-        dm_.connect(pelmo::ui::ProgramFolder::filePath(QStringLiteral("data")));
+        dm_.connect(data);
     } catch (const db::Error&) {
-        failStartUp(couldNotConnect(QStringLiteral("the euDatabase")));
+        if (!endOnAFullDisk()) failStartUp(couldNotConnect(QStringLiteral("the euDatabase")));
         return false;
     }
     const std::pair<db::Table*, const char*> explorerSteps[] = {{&explorer_->tblFolder, "tblFolder"},
@@ -181,15 +208,18 @@ bool ReportingWindow::startUp() {
     for (const auto& [table, name] : explorerSteps) {
         try {
             table->open();
-        } catch (const db::Error&) {
-            failStartUp(couldNotConnect(QString::fromLatin1(name)));
+        } catch (const db::Error& e) {
+            if (endOnAFullDisk()) return false;
+            failStartUp(dynamic_cast<const db::BusyError*>(&e) ? savingElsewhere(couldNotOpen(name))
+                                                               : couldNotConnect(QString::fromLatin1(name)));
             return false;
         }
     }
     try {
         dm_.openTables();
     } catch (const db::Error& e) {
-        failStartUp(e.message());
+        if (endOnAFullDisk()) return false;
+        failStartUp(dynamic_cast<const db::BusyError*>(&e) ? savingElsewhere(e.message()) : e.message());
         return false;
     }
 

@@ -46,6 +46,9 @@ public:
     // their order. The first failure is said and ends the start-up: the window still opens, with what
     // did open, and keeps the message in its status panel. False after a failure.
     bool startUp();
+    // Whether the start met what the program cannot go on with (the data folder's disk is full);
+    // it has said so, and the program ends without showing its window.
+    bool mustEnd() const { return mustEnd_; }
     bool startedUp() const { return startedUp_; }
 
     // What the window does once it is shown and "Production Reports" is found: the command line's
@@ -125,6 +128,7 @@ private:
     std::map<QString, std::function<void()>> menuCommands_;
     std::function<void()> dispatch_;
     bool startedUp_ = false;
+    bool mustEnd_ = false;
     bool shownOnce_ = false;
     QString designerIniFile_;
     ReportExplorerWindow* explorerWindow_ = nullptr;

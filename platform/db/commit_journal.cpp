@@ -755,7 +755,7 @@ void startLogWriteback(const QString& path) noexcept {
     const int fd = ::open((path + QStringLiteral("-wal")).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
+    closeBesideConnections(fd);
 #else
     Q_UNUSED(path);
 #endif

@@ -18,6 +18,14 @@ private:
     Kind kind_;
 };
 
+// Another program holds a table's file for longer than the wait allows: it is saving to the table,
+// or writing the table's log into the file as it closes it. Said apart from the packer's lock,
+// which Kind::Locked alone says.
+class BusyError : public Error {
+public:
+    explicit BusyError(const QString& message) : Error(message, Kind::Locked) {}
+};
+
 // A silent stop: an event handler throws it to cancel the operation that called it without
 // any message (the operation leaves the data set as it was).
 class Abort : public std::exception {

@@ -1,26 +1,38 @@
 #include "file_layer.h"
+#include <QtGlobal>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <linux/falloc.h>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace db {
 
 namespace {
 
+// A file as the system knows it, whatever name it is opened by.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator<(const FileId& o) const { return device != o.device ? device < o.device : inode < o.inode; }
+};
+
 // A file of the layer: the file of the layer below follows it in the same allocation.
 struct File {
     sqlite3_file base;
     sqlite3_file* below;
-    // The database's name, for its WAL index's; null for a file that is not a database. SQLite
-    // keeps the name it opens a database with for the file's life.
-    const char* database;
+    // Whether the file is a database: its WAL index is then the layer's to fill, and the file is
+    // counted among the open ones under `id`.
+    bool database;
+    FileId id;
+    const char* name;
 };
 
 constexpr int kBelowAt = int((sizeof(File) + 15) / 16 * 16);
@@ -33,25 +45,76 @@ const sqlite3_io_methods* belowMethods(sqlite3_file* f) {
     return below(f)->pMethods;
 }
 
-// Gives the WAL index of `database` blocks on disk up to `end` (`mode` as fallocate takes it). The
-// system's own call alone: an emulation that writes zeros could overwrite what another program
-// has just put in a page.
-int giveBlocks(const char* database, sqlite3_int64 end, int mode = 0) {
-    const std::string index = std::string(database) + "-shm";
-    const int fd = ::open(index.c_str(), O_RDWR | O_CLOEXEC);
-    // A WAL index this program may only read, it does not fill either.
-    if (fd < 0) return SQLITE_OK;
+// The databases this process has open through the layer, each with the descriptors of it that
+// wait for the last of them to close.
+struct OpenFiles {
+    struct Entry {
+        int open = 0;
+        std::vector<int> waiting;
+    };
+    std::mutex mutex;
+    std::map<FileId, Entry> files;
+};
+
+OpenFiles& openFiles() {
+    static OpenFiles* files = new OpenFiles; // used by connections closed at the program's exit
+    return *files;
+}
+
+void opened(const FileId& id) {
+    OpenFiles& all = openFiles();
+    std::lock_guard<std::mutex> hold(all.mutex);
+    ++all.files[id].open;
+}
+
+void closed(const FileId& id) {
+    std::vector<int> waiting;
+    {
+        OpenFiles& all = openFiles();
+        std::lock_guard<std::mutex> hold(all.mutex);
+        const auto it = all.files.find(id);
+        if (it == all.files.end() || --it->second.open > 0) return;
+        waiting = std::move(it->second.waiting);
+        all.files.erase(it);
+    }
+    for (int fd : waiting) ::close(fd);
+}
+
+// Makes sure every page of the WAL index mapped at `start` for `size` bytes has its blocks on disk:
+// the system faults each page in for writing as a first write would, and says so where that write
+// would end the program with SIGBUS. No descriptor of the index is opened: closing one would give
+// up SQLite's locks on it. A mapping SQLite made for reading alone is not filled.
+int giveBlocks(void volatile* start, sqlite3_int64 size) {
+#ifdef MADV_POPULATE_WRITE
+    static const long page = ::sysconf(_SC_PAGESIZE);
+    const auto from = reinterpret_cast<std::uintptr_t>(start) / std::uintptr_t(page) * std::uintptr_t(page);
+    const auto to = reinterpret_cast<std::uintptr_t>(start) + std::uintptr_t(size);
     int rc;
     do
-        rc = ::fallocate(fd, mode, 0, off_t(end));
-    while (rc != 0 && errno == EINTR);
-    const int error = rc == 0 ? 0 : errno;
-    ::close(fd);
-    return error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_OK;
+        rc = ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    while (rc != 0 && (errno == EINTR || errno == EAGAIN));
+    // EFAULT is the SIGBUS the write would have had; EINVAL a read-only mapping, or a system too
+    // old to be asked, where SQLite's own writes are all there is.
+    if (rc != 0 && errno == EFAULT) return SQLITE_FULL;
+    if (rc != 0 && errno == ENOMEM) return SQLITE_NOMEM;
+#else
+    Q_UNUSED(start);
+    Q_UNUSED(size);
+#endif
+    return SQLITE_OK;
+}
+
+// Whether the disk of `path` has less than `size` bytes left.
+bool diskShortOf(const char* path, sqlite3_int64 size) {
+    struct statvfs disk {};
+    return ::statvfs(path, &disk) == 0 && sqlite3_int64(disk.f_bavail) * sqlite3_int64(disk.f_frsize) < size;
 }
 
 int xClose(sqlite3_file* f) {
-    return belowMethods(f)->xClose(below(f));
+    const int rc = belowMethods(f)->xClose(below(f));
+    const auto* file = reinterpret_cast<File*>(f);
+    if (file->database) closed(file->id);
+    return rc;
 }
 int xRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
     return belowMethods(f)->xRead(below(f), out, amount, offset);
@@ -90,14 +153,12 @@ int xShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** o
     const sqlite3_io_methods* methods = belowMethods(f);
     if (methods->iVersion < 2 || !methods->xShmMap) return SQLITE_IOERR;
     const int rc = methods->xShmMap(below(f), region, size, extend, out);
-    const char* database = reinterpret_cast<File*>(f)->database;
-    if (!database) return rc;
-    const sqlite3_int64 end = (sqlite3_int64(region) + 1) * size;
+    const auto* file = reinterpret_cast<File*>(f);
+    if (!file->database) return rc;
     // SQLite's own layer says only that the index could not grow; a full disk is said as one.
-    if (rc == SQLITE_IOERR_SHMSIZE)
-        return giveBlocks(database, end, FALLOC_FL_KEEP_SIZE) == SQLITE_FULL ? SQLITE_FULL : rc;
+    if (rc == SQLITE_IOERR_SHMSIZE) return diskShortOf(file->name, size) ? SQLITE_FULL : rc;
     if (rc != SQLITE_OK || !*out) return rc;
-    const int given = giveBlocks(database, end);
+    const int given = giveBlocks(*out, size);
     // SQLite keeps what this call hands back even when it fails: nothing, so that the page is
     // asked for (and its blocks) again.
     if (given != SQLITE_OK) *out = nullptr;
@@ -155,12 +216,20 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* o
     file->base.pMethods = nullptr;
     file->below = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kBelowAt);
     file->below->pMethods = nullptr;
-    file->database = (flags & SQLITE_OPEN_MAIN_DB) && name ? name : nullptr;
+    file->database = false;
+    file->name = name;
     sqlite3_vfs* under = belowLayer(vfs);
     const int rc = under->xOpen(under, name, file->below, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (file->below->pMethods) file->below->pMethods->xClose(file->below);
         return rc;
+    }
+    // SQLite keeps the name it opens a database with for the file's life.
+    struct stat info {};
+    if ((flags & SQLITE_OPEN_MAIN_DB) && name && ::stat(name, &info) == 0) {
+        file->database = true;
+        file->id = FileId{info.st_dev, info.st_ino};
+        opened(file->id);
     }
     file->base.pMethods = &methods;
     return SQLITE_OK;
@@ -248,6 +317,21 @@ const char* tableFileLayer() {
         sqlite3_vfs_register(&vfs, 0);
     }
     return layer->name.c_str();
+}
+
+void closeBesideConnections(int fd) noexcept {
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        OpenFiles& all = openFiles();
+        std::lock_guard<std::mutex> hold(all.mutex);
+        const auto it = all.files.find(FileId{info.st_dev, info.st_ino});
+        if (it != all.files.end()) {
+            it->second.waiting.push_back(fd);
+            return;
+        }
+    }
+    ::close(fd);
 }
 
 } // namespace db

@@ -94,7 +94,7 @@ void syncFile(const QString& path, int mode) {
     if (fd < 0) throw Error(QStringLiteral("Cannot open %1: %2").arg(path, systemError()));
     const bool done = (mode < 0 || ::fchmod(fd, mode_t(mode)) == 0) && ::fsync(fd) == 0;
     const QString why = systemError();
-    ::close(fd);
+    closeBesideConnections(fd);
     if (!done) throw Error(QStringLiteral("Cannot write %1 to disk: %2").arg(path, why));
 }
 

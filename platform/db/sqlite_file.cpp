@@ -37,6 +37,7 @@ QString failureText(sqlite3* db, int rc) {
     else if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_PERM) kind = Error::Kind::ReadOnly;
     if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
         throw DamagedError(QStringLiteral("%1: %2").arg(context, detail), kind);
+    if (kind == Error::Kind::Locked) throw BusyError(QStringLiteral("%1: %2").arg(context, detail));
     throw Error(QStringLiteral("%1: %2").arg(context, detail), kind);
 }
 
@@ -468,31 +469,6 @@ namespace {
 
 std::atomic<quint64> handles{0};
 
-// Opens a table file and locks it. The packer puts a new file in the table's place while it holds
-// the old one's lock: a lock taken on the old file after that keeps nobody away from the new one,
-// so it is taken again.
-int lockTableFile(const QByteArray& native, const QString& path, int openFlags, int lock) {
-    for (int attempt = 0;; ++attempt) {
-        const int fd = ::open(native.constData(), openFlags | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EACCES || errno == EPERM || errno == EROFS)
-                throw Error(QStringLiteral("The table file %1 is read-only").arg(path), Error::Kind::ReadOnly);
-            throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
-        }
-        if (::flock(fd, lock | LOCK_NB) != 0) {
-            ::close(fd);
-            throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
-        }
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return fd;
-        ::close(fd);
-        if (attempt == 8)
-            throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
-    }
-}
-
 } // namespace
 
 SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
@@ -517,15 +493,11 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
     const QByteArray native = path.toUtf8();
     const bool readOnly = owner && owner->readOnly();
     // The lock is what keeps the packer away from a table in use, and us from a table being packed.
-    lockFd_ = lockTableFile(native, path, readOnly ? O_RDONLY : O_RDWR, exclusive ? LOCK_EX : LOCK_SH);
-    auto closeLock = [this] {
-        ::close(lockFd_);
-        lockFd_ = -1;
-    };
+    lock_ = TableFileLock(path, !readOnly, exclusive);
+    auto closeLock = [this] { lock_.release(); };
     // SQLite takes an empty file for an empty database and the journal setting below would write
     // one into it: an empty table file is a damaged table, and it stays as it is.
-    struct stat info {};
-    if (::fstat(lockFd_, &info) == 0 && info.st_size == 0) {
+    if (lock_.size() == 0) {
         closeLock();
         throw DamagedError(QStringLiteral("The table file %1 is damaged: it is empty").arg(path));
     }
@@ -565,8 +537,7 @@ SqliteFile::~SqliteFile() {
     if (inTransaction_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     statements_.clear();
     sqlite3_close(db_);
-    if (lockFd_ >= 0) ::close(lockFd_);
-    for (int fd : attachedLocks_) ::close(fd);
+    // The file's locks go after the connection that used them.
 }
 
 void SqliteFile::closeDatabase() {
@@ -604,6 +575,8 @@ void SqliteFile::exec(const QString& sql) {
         sqlite3_free(message);
         if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
             throw DamagedError(QStringLiteral("%1: %2").arg(path_, why));
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw BusyError(QStringLiteral("%1: %2").arg(path_, why));
         throw Error(QStringLiteral("%1: %2").arg(path_, why),
                     (rc & 0xff) == SQLITE_CONSTRAINT ? Error::Kind::KeyViolation : Error::Kind::General);
     }
@@ -643,9 +616,8 @@ void SqliteFile::begin() {
         return;
     }
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw Error(QStringLiteral("The table %1 is locked by another program; nothing was written to it")
-                        .arg(tableName()),
-                    Error::Kind::Locked);
+        throw BusyError(QStringLiteral("The table %1 is locked by another program; nothing was written to it")
+                            .arg(tableName()));
     throwSqlite(db_, rc, tableName());
 }
 
@@ -784,7 +756,7 @@ quint64 SqliteFile::ownVersion() const {
 void SqliteFile::attach(const QString& schema, const QString& path, bool readOnly) {
     if (restricted_) throw Error(QStringLiteral("A read-only handle attaches no more files"), Error::Kind::ReadOnly);
     endReading();
-    attachedLocks_.push_back(lockTableFile(path.toUtf8(), path, O_RDONLY, LOCK_SH));
+    attachedLocks_.emplace_back(path, false, false);
     // A URI names the file read-only; its path is percent-encoded so that no character of it
     // reads as a URI parameter.
     const QString name = readOnly ? QStringLiteral("file:%1?mode=ro")
@@ -805,7 +777,6 @@ void SqliteFile::detachAll() {
         st.step();
     }
     attached_.clear();
-    for (int fd : attachedLocks_) ::close(fd);
     attachedLocks_.clear();
 }
 

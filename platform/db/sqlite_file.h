@@ -2,6 +2,7 @@
 // Internal to the table layer: one open SQLite file and its prepared statements.
 #include "commit_journal.h"
 #include "stored_row.h"
+#include "table_file_lock.h"
 #include "types.h"
 #include <QElapsedTimer>
 #include <QString>
@@ -145,7 +146,7 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     Connection* owner_ = nullptr;
-    int lockFd_ = -1;
+    TableFileLock lock_;
     int batchDepth_ = 0;
     int batchExceptions_ = 0; // exceptions in flight when the outermost batch began
     bool inTransaction_ = false;
@@ -157,7 +158,7 @@ private:
     int pageSize_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
     QStringList attached_;
-    std::vector<int> attachedLocks_;
+    std::vector<TableFileLock> attachedLocks_;
     bool restricted_ = false;
     std::function<bool()> cancelled_;
     int timeLimit_ = 0;

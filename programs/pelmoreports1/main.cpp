@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
     // The program folder's "styles" holds the grids' style sheets, not Qt's style plugins.
     QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
     pelmo::reports::ReportingProgram program(QCoreApplication::arguments().mid(1));
+    // A start that cannot go on (the data folder's disk is full) has said why.
+    if (program.window().mustEnd()) return 1;
     program.window().show();
     return app.exec();
 }

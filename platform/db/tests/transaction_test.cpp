@@ -1,11 +1,13 @@
 #include "fault_vfs.h"
 #include "fixture.h"
 #include "platform/db/commit_journal.h"
+#include "platform/db/pack.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite_file.h"
 #include "platform/db/transaction.h"
 #include "testsupport/small_disk.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -874,9 +877,10 @@ namespace {
 // committed, before the last file commits (a write to another log after that sync).
 class HeldCommit {
 public:
-    enum class At { JournalStart, FirstFileCommitted };
+    // NthStep: the `n`-th step on disk from the journal's first write (1) on.
+    enum class At { JournalStart, FirstFileCommitted, NthStep };
     HeldCommit(const QString& folder, At at, bool dieBetweenFiles,
-               const std::function<void(Connection&)>& work) {
+               const std::function<void(Connection&)>& work, int n = 0) {
         if (::pipe(up_) != 0 || ::pipe(down_) != 0) return;
         child_ = ::fork();
         if (child_ == 0) {
@@ -885,11 +889,19 @@ public:
             db::test::FaultVfs faults;
             Connection c(folder);
             bool journal = false, held = false;
+            int steps = 0;
+            bool through = false; // the journal is gone: what follows is the closing of the files
             std::string firstLog;
             std::mutex seen;
-            const auto hold = [&] {
-                char b = 'p';
-                if (::write(up_[1], &b, 1) != 1 || ::read(down_[0], &b, 1) != 1) ::_exit(3);
+            // Says where it stands, one line, and waits to be told to go on.
+            const auto hold = [&](Step step, const QString& file) {
+                const QByteArray where = ((through ? "after the commit, " : "") + std::string(stepName(step)) +
+                                          QFileInfo(file).fileName().toStdString() + "\n")
+                                             .c_str();
+                char b;
+                if (::write(up_[1], where.constData(), size_t(where.size())) != where.size() ||
+                    ::read(down_[0], &b, 1) != 1)
+                    ::_exit(3);
             };
             try {
                 c.connect();
@@ -903,6 +915,8 @@ public:
                             journal = true;
                             holdHere = at == At::JournalStart;
                         }
+                        if (journal && ++steps == n && at == At::NthStep) holdHere = true;
+                        if (file.endsWith(".journal") && step == Step::Deleted) through = true;
                         if (journal && log && step == Step::Sync && firstLog.empty()) {
                             firstLog = path;
                             holdHere = holdHere || at == At::FirstFileCommitted;
@@ -912,7 +926,7 @@ public:
                         }
                         held = held || holdHere;
                     }
-                    if (holdHere) hold();
+                    if (holdHere) hold(step, file);
                 });
                 work(c);
             } catch (...) {
@@ -930,9 +944,16 @@ public:
     }
     // Waits until the commit stands at its point; false when it ended without reaching it.
     bool held() {
-        char b = 0;
-        return child_ > 0 && ::read(up_[0], &b, 1) == 1;
+        where_.clear();
+        for (char b = 0; child_ > 0 && ::read(up_[0], &b, 1) == 1;) {
+            if (b == '\n') return true;
+            where_ += b;
+        }
+        return false;
     }
+    // The step it stands at, as "write to meals.adt-wal"; once the journal is gone, as
+    // "after the commit, write to meals.adt".
+    const std::string& where() const { return where_; }
     // Lets it go on and waits for its end: its exit status as waitpid gives it.
     int finish() {
         // A child that has ended already reads nothing: the write fails instead of ending the test.
@@ -947,6 +968,7 @@ public:
 
 private:
     int up_[2] = {-1, -1}, down_[2] = {-1, -1};
+    std::string where_;
     pid_t child_ = -1;
     bool ended_ = false;
 };
@@ -992,6 +1014,140 @@ TEST_F(TransactionTest, AnotherProgramsStartLeavesARunningCommitsJournalToIt) {
         next.connect();
         const Imported now = afterNextStart(next, work.path());
         EXPECT_EQ(now.people, c.dies ? 0 : 1);
+    }
+}
+
+// Another program starts and reads every table at each step of an import's commit, as a program
+// that opens its tables does: it opens them at once, as reading takes no lock a commit holds. Once
+// the commit is through, the importer closes its tables, and the last program to close a table
+// writes its log into it under a lock that keeps readers out: an open held there by that table says
+// the table is busy, and nothing else. Every import goes on to its end, whole.
+TEST_F(TransactionTest, AProgramStartingAtAnyStepOfAnotherProgramsCommitReadsAndLeavesItWhole) {
+    QTemporaryDir pristine;
+    copyFolder(dir.path(), pristine.path());
+    const auto import = [](Connection& c) { importPerson(c, "Cy"); };
+    int inCommit = 0, closing = 0;
+    for (int n = 1;; ++n) {
+        QTemporaryDir work;
+        copyFolder(pristine.path(), work.path());
+        HeldCommit commit(work.path(), HeldCommit::At::NthStep, false, import, n);
+        if (!commit.held()) break; // the import has fewer steps
+        const QString where = QString::fromStdString(commit.where());
+        SCOPED_TRACE(commit.where());
+        const bool through = where.startsWith("after the commit, ");
+        (through ? closing : inCommit)++;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Connection other(work.path());
+            other.setBusyTimeout(300);
+            other.connect();
+            for (const char* name : {"person", "personday", "meals"}) {
+                Table t(other, name);
+                t.setTableName(name);
+                try {
+                    t.open();
+                    EXPECT_GE(t.recordCount(), 2) << name;
+                } catch (const BusyError& e) {
+                    EXPECT_TRUE(through && where.contains(QString(name) + ".adt", Qt::CaseInsensitive)) << e.what();
+                }
+            }
+        }
+        EXPECT_LT(clock.elapsed(), 2000);
+        const int status = commit.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the import ended with " << status;
+        Connection next(work.path());
+        next.connect();
+        EXPECT_EQ(afterNextStart(next, work.path()).people, 1);
+    }
+    EXPECT_GT(inCommit, 20);
+    EXPECT_GT(closing, 10);
+}
+
+namespace {
+
+// The POSIX locks (SQLite's) this process holds on a file, as the system lists them: "READ 128 128"
+// and the like, sorted.
+QStringList ownLocksOn(const QString& path) {
+    struct stat info {};
+    if (::stat(path.toUtf8().constData(), &info) != 0) return {QStringLiteral("no file")};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return {QStringLiteral("no /proc/locks")};
+    const QString pid = QString::number(::getpid());
+    const QString inode = QStringLiteral(":%1").arg(info.st_ino);
+    QStringList out;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"
+        const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
+        if (f.size() >= 8 && f[1] == "POSIX" && f[4] == pid && f[5].endsWith(inode))
+            out << f[3] + u' ' + f[6] + u' ' + f[7];
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// The system gives up every POSIX lock a process holds on a file when the process closes any one
+// descriptor of that file, and SQLite's locks on a table and its log index are such locks: without
+// them another program takes the index for unused and builds it anew under the running one. Each
+// thing the table layer does beside an open connection, with that connection reading and inside a
+// commit, leaves the connection's locks as they were.
+TEST_F(TransactionTest, WhatTheLayerDoesBesideAnOpenConnectionLeavesItsLocksAsTheyWere) {
+    const QString file = connection.tableFile("meals");
+    const auto secondProgramPart = [&] {
+        Connection other(dir.path());
+        other.connect();
+        Table t(other, "T");
+        t.setTableName("meals");
+        t.open();
+        EXPECT_GE(t.recordCount(), 2);
+    };
+    const auto queryOverTables = [&] {
+        Query q(connection, "q");
+        q.setSql({"select Food, Note from meals join personday on DayKey = AutoIncKey"});
+        q.open();
+        q.close();
+    };
+    const auto refusedExclusive = [&] {
+        Connection other(dir.path());
+        other.connect();
+        Table t(other, "T");
+        t.setTableName("meals");
+        t.setExclusive(true);
+        EXPECT_THROW(t.open(), Error);
+    };
+    const auto packAnother = [&] { packTableFile(connection.tableFile("Person")); };
+    const auto logWriteback = [&] { startLogWriteback(file); };
+    struct Operation {
+        const char* name;
+        std::function<void()> run;
+        bool inCommit; // a query over the tables cannot read what a transaction holds
+    };
+    const Operation operations[] = {
+        {"another connection opens the table, reads and closes", secondProgramPart, true},
+        {"a query attaches the table and lets it go", queryOverTables, false},
+        {"an exclusive open is refused", refusedExclusive, true},
+        {"another table is packed", packAnother, true},
+        {"the log is sent on to the disk", logWriteback, true},
+    };
+    for (const bool inCommit : {false, true}) {
+        for (const Operation& op : operations) {
+            if (inCommit && !op.inCommit) continue;
+            SCOPED_TRACE(std::string(op.name) + (inCommit ? ", inside a commit" : ", while reading"));
+            auto m = meals();
+            std::optional<Transaction> work;
+            if (inCommit) {
+                work.emplace(connection);
+                insertRow(*m, "Food", "Cake");
+            }
+            m->first();
+            const QStringList table = ownLocksOn(file), index = ownLocksOn(file + "-shm");
+            ASSERT_FALSE(index.isEmpty());
+            op.run();
+            EXPECT_EQ(ownLocksOn(file), table);
+            EXPECT_EQ(ownLocksOn(file + "-shm"), index);
+        }
     }
 }
 
