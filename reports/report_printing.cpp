@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace pelmo::reports {
 
@@ -118,11 +119,17 @@ std::optional<report::Document> layoutReport(const report::ReportDef& def, repor
 std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def, report::Pipelines& pipelines,
                                                    db::Connection& readOnly, const report::Hooks& hooks,
                                                    QWidget* parent) {
-    if (def.sqlDataSets.empty()) return layoutReport(def, pipelines, hooks, parent);
+    // A data set nothing of the report reads is not run: its statement may be slow, or fail.
+    const QSet<QString> read = report::pipelinesRead(def);
+    std::vector<const report::SqlDataSetDef*> used;
+    for (const report::SqlDataSetDef& dataSet : def.sqlDataSets)
+        if (read.contains(dataSet.name.toCaseFolded())) used.push_back(&dataSet);
+    if (used.empty()) return layoutReport(def, pipelines, hooks, parent);
     LayoutProgress progress(parent);
     {
         const StatementStop stop(readOnly, [&progress] { return progress.stopAsked(); });
-        for (const report::SqlDataSetDef& dataSet : def.sqlDataSets) {
+        for (const report::SqlDataSetDef* usedSet : used) {
+            const report::SqlDataSetDef& dataSet = *usedSet;
             progress.reading(dataSet.name);
             QElapsedTimer clock;
             clock.start();

@@ -625,6 +625,50 @@ void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& ho
     });
 }
 
+namespace {
+
+// Takes every name, noting the pipelines whose fields are read.
+class PipelineRecorder : public ExpressionNames {
+public:
+    explicit PipelineRecorder(QSet<QString>& read) : read_(read) {}
+    int field(const QString& pipeline, const QString&) const override {
+        read_.insert(pipeline.toCaseFolded());
+        return 0;
+    }
+    int component(const QString&) const override { return 0; }
+
+private:
+    QSet<QString>& read_;
+};
+
+} // namespace
+
+QSet<QString> pipelinesRead(const ReportDef& def) {
+    QSet<QString> read;
+    const PipelineRecorder recorder(read);
+    const auto expression = [&](const QString& text) {
+        try {
+            Expression::compile(text, recorder);
+        } catch (const ExpressionError&) {
+        }
+    };
+    std::function<void(const ReportBody&)> body = [&](const ReportBody& b) {
+        if (!b.pipeline.isEmpty()) read.insert(b.pipeline.toCaseFolded());
+        for (const Group& g : b.groups) {
+            expression(g.breakOn);
+            if (!g.outline.isEmpty()) expression(g.outline);
+        }
+    };
+    body(def.body);
+    forEachComponent(def.body, QStringLiteral("body"), [&](const Component& c, const ReportBody&, const QString&) {
+        if (!c.pipeline.isEmpty()) read.insert(c.pipeline.toCaseFolded());
+        if (!c.expression.isEmpty()) expression(c.expression);
+        for (const ChartPointDef& p : c.points) expression(p.expression);
+        if (c.subReport) body(*c.subReport);
+    });
+    return read;
+}
+
 // ---- Writing ----
 
 namespace {

@@ -6,6 +6,7 @@
 #include "report_def.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -65,6 +66,10 @@ ReportDef readTemplate(QIODevice& device, const QString& templateName);
 // its expressions compile. The template's own SQL data sets belong in the catalog by then.
 // Throws TemplateError.
 void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& hooks, const QString& templateName);
+
+// The pipelines the report reads, each once, folded: those its bodies and components name and
+// those its expressions read fields of. An expression that does not compile names none.
+QSet<QString> pipelinesRead(const ReportDef& def);
 
 QByteArray writeTemplate(const ReportDef& def);
 

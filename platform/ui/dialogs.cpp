@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPrinter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -60,12 +63,32 @@ QString title() {
     return QApplication::applicationDisplayName();
 }
 
+// The widest a message box's text may be. The box is never wider than its own limit, whatever its
+// text asks: a text wider than that is cut off at the right, where a long message names what it is
+// about. Within the limit the text wraps, and shows whole.
+int messageRoom(const QMessageBox& box) {
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return -1;
+    const int width = screen->availableGeometry().width();
+    const int limit = width <= 1024 ? width : std::min(width - 480, 1000);
+    // Beside the text: the icon, the spacing and the box's margins.
+    int besides = 0;
+    if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        besides += icon->sizeHint().width();
+    if (const QLayout* layout = box.layout()) {
+        const QMargins margins = layout->contentsMargins();
+        const auto* grid = qobject_cast<const QGridLayout*>(layout);
+        besides += margins.left() + margins.right() + 2 * std::max(0, grid ? grid->horizontalSpacing() : layout->spacing());
+    }
+    return std::max(100, limit - besides - 2 * box.fontMetrics().averageCharWidth());
+}
+
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton fallback) {
     QMessageBox box(icon, title(), Dialogs::displayText(text), buttons, dialogParent());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(fallback);
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) keepLinesWhole(*label);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) keepLinesWhole(*label, messageRoom(box));
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -40,13 +40,14 @@ QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& capt
     return label;
 }
 
-void keepLinesWhole(QLabel& label) {
+void keepLinesWhole(QLabel& label, int most) {
     const QFontMetrics metrics(label.font());
     int widest = 0;
     for (const QString& line : label.text().split(u'\n'))
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const QScreen* screen = label.screen();
-    const int room = screen ? screen->availableGeometry().width() * 3 / 4 : widest;
+    int room = screen ? screen->availableGeometry().width() * 3 / 4 : widest;
+    if (most >= 0) room = std::min(room, most);
     // A pixel or two more than the advance: a line exactly as wide as its label may still wrap.
     label.setMinimumWidth(std::min(widest + 2 * metrics.averageCharWidth(), room));
 }

@@ -25,9 +25,9 @@ QLabel* heading(const QString& text, QWidget* parent);
 // A label whose text wraps to the width it is given.
 QLabel* wrappedText(const QString& text, QWidget* parent);
 // A label whose text is broken into lines by hand is made wide enough for its widest line, up to
-// three quarters of its screen: a message box would otherwise wrap each line again at half the
-// screen, leaving a word or two alone on a line.
-void keepLinesWhole(QLabel& label);
+// three quarters of its screen or `room` pixels where that is less: a message box would otherwise
+// wrap each line again at half the screen, leaving a word or two alone on a line.
+void keepLinesWhole(QLabel& label, int room = -1);
 // The buttons side by side from the left, the rest of the row empty.
 QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace pelmo::ui {
 
@@ -243,12 +244,44 @@ bool WindowState::restore() {
     if (placement) {
         // A placement on a screen that is no longer there would put the window out of reach.
         bool onScreen = false;
-        for (const QScreen* screen : QGuiApplication::screens())
+        const QScreen* most = nullptr; // the screen with the most of the placement on it
+        int mostArea = -1;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect common = screen->availableGeometry().intersected(*placement);
             onScreen = onScreen || screen->availableGeometry().intersects(*placement);
+            if (const int area = common.isEmpty() ? 0 : common.width() * common.height(); area > mostArea) {
+                mostArea = area;
+                most = screen;
+            }
+        }
+        if (onScreen && fitToScreen_ && most) *placement = fitted(*placement, most->availableGeometry());
         if (onScreen) window_->setGeometry(*placement);
         if (maximized) window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
     }
     return true;
+}
+
+QRect WindowState::fitted(const QRect& placement, const QRect& area) const {
+    // The frame is known once the window has shown; before, its owner's stands in for it.
+    QMargins frame;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{window_, window_->parentWidget()}) {
+        if (!w) continue;
+        const QWidget* top = w->window();
+        const QRect outer = top->frameGeometry(), inner = top->geometry();
+        if (outer != inner) {
+            frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+            break;
+        }
+    }
+    const QSize room = area.size().shrunkBy(frame);
+    QRect placed(placement.topLeft(), placement.size().boundedTo(room).expandedTo(window_->minimumSize()));
+    const QRect outer = placed.marginsAdded(frame);
+    placed.moveLeft(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())) +
+                    frame.left());
+    placed.moveTop(std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())) +
+                   frame.top());
+    return placed;
 }
 
 bool WindowState::store() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ public:
     void setActive(bool active) { active_ = active; }
     bool isActive() const { return active_; }
     void setStorePlacement(bool store) { storePlacement_ = store; }
+    // On: a stored placement is fitted, frame and all, onto the screen it opens on, made smaller
+    // and moved as far as it must be, so that a placement kept on a larger screen is wholly in reach.
+    void setFitToScreen(bool fit) { fitToScreen_ = fit; }
     // Off: nothing is stored when the window is hidden; the window calls store() itself, e.g. in its
     // close handler before work that must come after the store (deleting settings files at exit).
     void setStoreAtHide(bool store) { storeAtHide_ = store; }
@@ -76,6 +80,7 @@ protected:
 private:
     struct Property;
     void add(Property property);
+    QRect fitted(const QRect& placement, const QRect& area) const;
 
     QWidget* window_;
     QString iniFile_;
@@ -83,6 +88,7 @@ private:
     LoadMessage loadMessage_ = LoadMessage::FileName;
     bool active_ = true;
     bool storePlacement_ = true;
+    bool fitToScreen_ = false;
     bool storeAtHide_ = true;
     // The window's class as it was shown. A hide seen while the window is another class is its
     // destructor's: the window's own members are gone, so nothing of it can be read any more.

@@ -20,8 +20,8 @@ constexpr int ColourRole = Qt::UserRole;
 } // namespace
 
 ChartPointsDialog::ChartPointsDialog(const std::vector<report::ChartPointDef>& points, ExpressionEditor editor,
-                                     QWidget* parent)
-    : QDialog(parent), editor_(std::move(editor)) {
+                                     ExpressionCheck check, QWidget* parent)
+    : QDialog(parent), editor_(std::move(editor)), check_(std::move(check)) {
     setObjectName(QStringLiteral("ChartPointsDialog"));
     setWindowTitle(QStringLiteral("Chart Points"));
     table_ = new QTableWidget(0, 3, this);
@@ -54,7 +54,7 @@ ChartPointsDialog::ChartPointsDialog(const std::vector<report::ChartPointDef>& p
             button("ExpressionButton", QStringLiteral("&Expression..."), [this](int row) { editExpression(row); }));
     side->addStretch();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { pelmo::ui::runGuarded([&] { accept(); }); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* top = new QHBoxLayout;
     top->addWidget(table_, 1);
@@ -130,6 +130,21 @@ void ChartPointsDialog::clearColour(int r) {
     report::ChartPointDef point = row(r);
     point.colour = QColor();
     setRow(r, point);
+}
+
+void ChartPointsDialog::accept() {
+    if (check_)
+        for (int r = 0; r < table_->rowCount(); ++r) {
+            const report::ChartPointDef point = row(r);
+            if (point.label.isEmpty() && point.expression.isEmpty()) continue;
+            if (const QString fault = check_(point.expression); !fault.isEmpty()) {
+                table_->setCurrentCell(r, ExpressionColumn);
+                pelmo::ui::Dialogs::instance().error(QStringLiteral("The expression \"%1\" of the point \"%2\" is wrong: %3.")
+                                                         .arg(point.expression.left(80), point.label, fault));
+                return;
+            }
+        }
+    QDialog::accept();
 }
 
 void ChartPointsDialog::editExpression(int r) {

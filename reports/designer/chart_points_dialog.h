@@ -18,9 +18,11 @@ class ChartPointsDialog : public QDialog {
 public:
     // What "Expression..." opens on the current point's expression: nullopt when cancelled.
     using ExpressionEditor = std::function<std::optional<QString>(const QString&)>;
+    // Why an expression cannot be used; empty when it can.
+    using ExpressionCheck = std::function<QString(const QString&)>;
 
     explicit ChartPointsDialog(const std::vector<report::ChartPointDef>& points, ExpressionEditor editor = {},
-                               QWidget* parent = nullptr);
+                               ExpressionCheck check = {}, QWidget* parent = nullptr);
 
     // The points as the table has them; rows without a label or an expression are left out.
     std::vector<report::ChartPointDef> points() const;
@@ -31,6 +33,9 @@ public:
     void chooseColour(int row);
     void clearColour(int row);
     void editExpression(int row);
+    // Closes only when every point kept has an expression the check takes; the first that it
+    // refuses is said and its cell made current.
+    void accept() override;
 
 private:
     void setRow(int row, const report::ChartPointDef& point);
@@ -38,6 +43,7 @@ private:
 
     QTableWidget* table_ = nullptr;
     ExpressionEditor editor_;
+    ExpressionCheck check_;
 };
 
 } // namespace pelmo::reports

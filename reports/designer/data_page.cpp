@@ -470,6 +470,36 @@ QString QueryBuilderDialog::preview() {
 
 void QueryBuilderDialog::updatePreview() {
     preview_->setPlainText(preview());
+    // Each join in use reads as the statement writes it: a dictionary's outer join read from the
+    // detail's side is an inner one.
+    std::vector<bool> outer;
+    QString fault;
+    if (const std::optional<QueryDesign> d = design(&fault)) {
+        try {
+            buildSelect(name_->text().trimmed(), *d, dictionary_, &outer);
+        } catch (const QueryBuildError&) {
+            outer.clear();
+        }
+    }
+    const QSignalBlocker blocker(joins_);
+    size_t used = 0;
+    for (int r = 0; r < joins_->rowCount() && size_t(r) < joinRows_.size(); ++r) {
+        const DictionaryJoin& j = dictionary_.joins[joinRows_[size_t(r)]];
+        QString kind = j.joinType;
+        QString tip;
+        if (joins_->item(r, 0)->checkState() == Qt::Checked) {
+            if (used < outer.size()) {
+                kind = outer[used] ? QStringLiteral("Left Outer") : QStringLiteral("Inner");
+                if (kind.compare(j.joinType, Qt::CaseInsensitive) != 0)
+                    tip = QStringLiteral("The data dictionary calls this join \"%1\"; the tables as ticked make it "
+                                         "\"%2\".")
+                              .arg(j.joinType, kind);
+            }
+            ++used;
+        }
+        joins_->item(r, 1)->setText(kind);
+        joins_->item(r, 1)->setToolTip(tip);
+    }
 }
 
 std::optional<report::SqlDataSetDef> QueryBuilderDialog::dataSet() {
@@ -683,9 +713,10 @@ DataPage::DataPage(ReportDesign& design, Services services, QWidget* parent)
     buttons->addWidget(button(this, "TestDataSetButton", QStringLiteral("&Test"), [this] { testDataSet(currentRow()); }));
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("The report's own data sets: each is a pipeline of the report. "
-                                                "\"Use this person only\" does not apply to them."),
-                                 this));
+    // Wrapped: one line of it would make the whole designer too wide for a small screen.
+    layout->addWidget(pelmo::ui::wrappedText(QStringLiteral("The report's own data sets: each is a pipeline of the "
+                                                            "report. \"Use this person only\" does not apply to them."),
+                                             this));
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
     connect(&design_, &ReportDesign::changed, this, &DataPage::refresh);

@@ -388,7 +388,8 @@ QStringList queryOperatorNames() {
             QStringLiteral("like"), QStringLiteral("is null"), QStringLiteral("is not null")};
 }
 
-report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design, const DataDictionary& dictionary) {
+report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design, const DataDictionary& dictionary,
+                                  std::vector<bool>* outerJoins) {
     if (design.tables.isEmpty()) throw QueryBuildError(QStringLiteral("Choose a table first."));
     // Every table as the dictionary and the schema both know it, once, under an alias of its own
     // ("T1", "T2", ...), so that a table joined to itself or a column named like a table stays apart.
@@ -492,8 +493,11 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
         // A left outer join keeps the master's rows without details, read from the master's side;
         // one inner join, or one read from the detail's side, makes the whole step inner.
         bool outer = true;
-        for (const DictionaryJoin& join : joins) {
+        std::vector<size_t> stepJoins;
+        for (size_t index = 0; index < joins.size(); ++index) {
+            const DictionaryJoin& join = joins[index];
             if (!links(join, next, placed)) continue;
+            stepJoins.push_back(index);
             const bool forward = join.table2.compare(next, Qt::CaseInsensitive) == 0;
             const QString& other = forward ? join.table1 : join.table2;
             const QStringList& mine = forward ? join.fields2 : join.fields1;
@@ -509,6 +513,10 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
             const QString type = join.joinType.toLower();
             outer = outer && forward &&
                     (type.contains(QLatin1String("outer")) || type.contains(QLatin1String("left")));
+        }
+        if (outerJoins) {
+            outerJoins->resize(joins.size(), false);
+            for (const size_t index : stepJoins) (*outerJoins)[index] = outer;
         }
         from += QLatin1Char(' ') + (outer ? QStringLiteral("LEFT OUTER JOIN") : QStringLiteral("JOIN")) +
                 QLatin1Char(' ') + quoted(next) + QStringLiteral(" AS ") + quoted(aliasOf(next)) +
@@ -528,7 +536,15 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
         }
         const QString param = QStringLiteral("p%1").arg(def.params.size() + 1);
         def.params.push_back({param, c.value});
-        where << left + QLatin1Char(' ') + op.toUpper() + QStringLiteral(" :") + param;
+        // A date given for a field of dates and times is a whole day: the field is compared by its
+        // day, or "2024-03-02 08:00" would be later than the date "2024-03-02" and equal to none.
+        // A stored report keeps the date as its ISO text.
+        static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        const bool byDay = db::FieldType(schemaFieldType(c.column.table, c.column.field)) == db::FieldType::DateTime &&
+                           (c.value.typeId() == QMetaType::QDate ||
+                            (c.value.typeId() == QMetaType::QString && isoDate.match(c.value.toString()).hasMatch()));
+        where << (byDay ? QStringLiteral("date(%1)").arg(left) : left) + QLatin1Char(' ') + op.toUpper() +
+                     QStringLiteral(" :") + param;
     }
     QStringList order;
     for (const QuerySort& s : design.sorts)
@@ -562,7 +578,7 @@ std::optional<QueryDesign> builtDesign(const report::SqlDataSetDef& dataSet,
     static const QRegularExpression tableAs(QStringLiteral("\"([^\"]+)\" AS \"T(\\d+)\""));
     static const QRegularExpression columnRef(QStringLiteral("\"T(\\d+)\"\\.\"([^\"]+)\""));
     static const QRegularExpression condition(
-        QStringLiteral("\"T(\\d+)\"\\.\"([^\"]+)\" (=|<>|<=|>=|<|>|LIKE|IS NOT NULL|IS NULL)(?: "
+        QStringLiteral("(?:date\\()?\"T(\\d+)\"\\.\"([^\"]+)\"\\)? (=|<>|<=|>=|<|>|LIKE|IS NOT NULL|IS NULL)(?: "
                        ":([A-Za-z_][A-Za-z0-9_]*))?"));
     static const QRegularExpression sort(QStringLiteral("\"T(\\d+)\"\\.\"([^\"]+)\"( DESC)?"));
 

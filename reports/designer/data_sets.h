@@ -138,7 +138,11 @@ private:
 
 // The SELECT for the design, its identifiers quoted and taken only from dictionary rows that match
 // the schema, its values as parameters. Throws QueryBuildError.
-report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design, const DataDictionary& dictionary);
+// `outerJoins`, when given, says for each join in use (those of design.joins, or every join among
+// the tables) whether the statement writes it as a LEFT OUTER JOIN: a step read from the detail's
+// side, or with an inner join in it, is an inner JOIN whatever the dictionary calls it.
+report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design, const DataDictionary& dictionary,
+                                  std::vector<bool>* outerJoins = nullptr);
 // The design buildSelect turns into the data set's statement, word for word, over this dictionary,
 // its conditions' values those the data set binds; nullopt when the builder did not write the
 // statement (it was typed, or changed in Edit SQL) or the dictionary no longer gives it.

@@ -1,11 +1,13 @@
 #include "reports/designer/design_canvas.h"
 
+#include "platform/imaging/jpeg.h"
 #include "reports/designer/report_design.h"
 
 #include <QDragEnterEvent>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -116,6 +118,15 @@ public:
     }
     QRectF frame() const { return QRectF(pos(), size_); }
 
+    // The image's picture, decoded when first painted.
+    const QImage& picture() {
+        if (!decoded_) {
+            decoded_ = true;
+            if (!c_.image.isEmpty()) picture_ = imaging::decodeJpeg(c_.image, 1024).image;
+        }
+        return picture_;
+    }
+
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
         const QRectF r(QPointF(0, 0), size_);
         painter->save();
@@ -137,6 +148,15 @@ public:
             else painter->drawLine(r.topLeft(), r.topRight());
             break;
         case ComponentKind::Image:
+            // A loaded picture shows as it prints: whole, as large as the box allows.
+            if (const QImage& shown = picture(); !shown.isNull()) {
+                QSizeF size = shown.size();
+                size.scale(r.size(), Qt::KeepAspectRatio);
+                painter->drawImage(QRectF(QPointF((r.width() - size.width()) / 2, (r.height() - size.height()) / 2), size),
+                                   shown);
+                break;
+            }
+            [[fallthrough]];
         case ComponentKind::DataImage:
         case ComponentKind::SubReport:
         case ComponentKind::Chart:
@@ -297,6 +317,8 @@ private:
 
     DesignCanvas& canvas_;
     Component c_;
+    QImage picture_;
+    bool decoded_ = false;
     double bandTop_;
     QSizeF size_;
     Handle handle_ = None;

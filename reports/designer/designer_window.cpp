@@ -41,6 +41,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -157,6 +160,8 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
 
     settings_ = new pelmo::ui::WindowState(this);
     settings_->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("RBPelmoRep.ini")));
+    // Kept on a larger screen, it still opens wholly on this one.
+    settings_->setFitToScreen(true);
     settings_->addBool(QStringLiteral("SnapToGrid"), [this] { return canvas_->snap(); },
                        [this](bool on) {
                            canvas_->setSnap(on);
@@ -247,6 +252,7 @@ void DesignerWindow::buildWidgets() {
 
     properties_ = new PropertyPanel(*design_, *canvas_, pipelineFields(dm_), hooks_, this);
     properties_->setExpressionEditor([this](const QString& text) { return editExpression(text); });
+    properties_->setExpressionCheck([this](const QString& text) { return expressionFault(text); });
     auto* dock = new QDockWidget(QStringLiteral("Properties"), this);
     dock->setObjectName(QStringLiteral("PropertiesDock"));
     dock->setWidget(properties_);
@@ -357,9 +363,24 @@ void DesignerWindow::fillFieldList() {
         }
     }
     fields_->addTopLevelItems(tops);
+    // The list is at least as wide as its longest name needs, up to a quarter of the screen: the
+    // dock cannot be made, or kept from an earlier use, so narrow that names are cut. A field's
+    // longer name past that scrolls.
+    const QFontMetrics metrics(fields_->font());
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(fields_); *it; ++it) {
+        int depth = 1;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
+        widest = std::max(widest, depth * fields_->indentation() + metrics.horizontalAdvance((*it)->text(0)));
+    }
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() / 4 : widest;
+    fields_->setMinimumWidth(std::min(room, widest + 2 * fields_->frameWidth() +
+                                                 fields_->verticalScrollBar()->sizeHint().width() +
+                                                 2 * metrics.averageCharWidth()));
 }
 
-std::optional<QString> DesignerWindow::editExpression(const QString& text) {
+QStringList DesignerWindow::valueComponents() const {
     QStringList components;
     std::function<void(const report::ReportBody&)> walk = [&](const report::ReportBody& body) {
         for (const report::Band& band : body.bands)
@@ -369,6 +390,15 @@ std::optional<QString> DesignerWindow::editExpression(const QString& text) {
             }
     };
     walk(design_->def().body);
+    return components;
+}
+
+QString DesignerWindow::expressionFault(const QString& text) const {
+    return reports::expressionFault(text, allPipelines(), valueComponents());
+}
+
+std::optional<QString> DesignerWindow::editExpression(const QString& text) {
+    const QStringList components = valueComponents();
     // A report's own data set has no current row in the designer: its first row stands for it,
     // read when a check first needs it.
     std::map<QString, TestRun> firstRows;
@@ -616,10 +646,14 @@ bool DesignerWindow::closeReport() {
 }
 
 bool DesignerWindow::readsBack(const report::ReportDef& def) const {
-    // What is saved must open again: a name the reader refuses would lock the report out.
+    // What is saved must open again and print: the reader's checks and those run before a report
+    // prints, over the pipelines it would print from, so that no saved report is refused later.
+    const QString name = name_.isEmpty() ? QStringLiteral("New Report") : name_;
     try {
-        report::readTemplate(report::writeTemplate(def),
-                             name_.isEmpty() ? QStringLiteral("New Report") : name_);
+        const report::ReportDef read = report::readTemplate(report::writeTemplate(def), name);
+        report::Catalog catalog;
+        for (const auto& [pipeline, fields] : allPipelines()) catalog.addPipeline(pipeline, fields);
+        report::checkTemplate(read, catalog, hooks_, name);
     } catch (const report::TemplateError& e) {
         Dialogs::instance().error(e.message());
         return false;
@@ -747,7 +781,7 @@ QStringList DesignerWindow::breakFields() const {
 void DesignerWindow::editGroups() {
     GroupsDialog dialog(
         design_->body().groups, breakFields(), [this](const QString& text) { return editExpression(text); },
-        this);
+        this, [this](const QString& text) { return expressionFault(text); });
     if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
     design_->setGroups(dialog.groups(), dialog.from());
 }

@@ -91,6 +91,9 @@ public:
     // Check works on the data module's current rows and on the first row of each of the report's
     // own data sets.
     std::optional<QString> editExpression(const QString& text);
+    // Why `text` cannot be an expression of this report (empty when it can), as the expression
+    // editor's OK judges it.
+    QString expressionFault(const QString& text) const;
     // The dictionary editor; the field list shows its aliases once it is stored.
     void editDictionary();
     DataPage& dataPage() { return *dataPage_; }
@@ -118,6 +121,8 @@ private:
     // Whether the report can be read back as it would be saved; says why not.
     bool readsBack(const report::ReportDef& def) const;
     QStringList breakFields() const;
+    // The variables and calculated fields of the whole report, which expressions may read.
+    QStringList valueComponents() const;
 
     ReportDataModule& dm_;
     ExplorerCommands commands_;

@@ -75,6 +75,16 @@ QString shown(const QVariant& value) {
 
 } // namespace
 
+QString expressionFault(const QString& text, const PipelineFields& pipelines, const QStringList& components) {
+    const DesignerNames names(pipelines, components);
+    try {
+        report::Expression::compile(text, names);
+    } catch (const report::ExpressionError& e) {
+        return e.text();
+    }
+    return {};
+}
+
 ExpressionEditor::ExpressionEditor(const QString& text, const PipelineFields& pipelines, const QStringList& components,
                                    const QStringList& hooks, CurrentValue currentValue, QWidget* parent)
     : QDialog(parent), pipelines_(pipelines), components_(components), currentValue_(std::move(currentValue)) {

@@ -15,6 +15,10 @@ class QPlainTextEdit;
 
 namespace pelmo::reports {
 
+// Why `text` cannot be used as an expression over these pipelines and components ("... at position
+// n"), or empty when it can: the judgement of the editor's Check and OK, without the editor.
+QString expressionFault(const QString& text, const PipelineFields& pipelines, const QStringList& components);
+
 class ExpressionEditor : public QDialog {
     Q_OBJECT
 public:

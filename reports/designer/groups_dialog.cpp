@@ -18,8 +18,8 @@
 namespace pelmo::reports {
 
 GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields,
-                           ExpressionEditor editor, QWidget* parent)
-    : QDialog(parent), groups_(groups), editor_(std::move(editor)) {
+                           ExpressionEditor editor, QWidget* parent, ExpressionCheck check)
+    : QDialog(parent), groups_(groups), editor_(std::move(editor)), check_(std::move(check)) {
     setObjectName(QStringLiteral("GroupsDialog"));
     setWindowTitle(QStringLiteral("Groups"));
     for (size_t i = 0; i < groups_.size(); ++i) from_.push_back(int(i));
@@ -156,6 +156,14 @@ void GroupsDialog::accept() {
                 QStringLiteral("The group's name cannot be used: %1.").arg(fault));
             return;
         }
+    if (check_)
+        for (size_t i = 0; i < groups_.size(); ++i)
+            if (const QString fault = check_(groups_[i].breakOn); !fault.isEmpty()) {
+                list_->setCurrentRow(int(i));
+                pelmo::ui::Dialogs::instance().error(QStringLiteral("The expression \"%1\" of the group %2 is wrong: %3.")
+                                                         .arg(groups_[i].breakOn.left(80), groups_[i].name, fault));
+                return;
+            }
     QDialog::accept();
 }
 

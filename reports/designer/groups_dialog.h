@@ -23,10 +23,12 @@ class GroupsDialog : public QDialog {
 public:
     // What "..." beside the break box opens on the break expression: nullopt when cancelled.
     using ExpressionEditor = std::function<std::optional<QString>(const QString&)>;
+    // Why a break expression cannot be used; empty when it can.
+    using ExpressionCheck = std::function<QString(const QString&)>;
 
     // `breakFields`: what a group may break on ("Pipeline.Field"), offered in the break box.
     GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields,
-                 ExpressionEditor editor = {}, QWidget* parent = nullptr);
+                 ExpressionEditor editor = {}, QWidget* parent = nullptr, ExpressionCheck check = {});
 
     const std::vector<report::Group>& groups() const { return groups_; }
     // For each group, the index it had when the dialog opened; -1 for a new one.
@@ -37,7 +39,8 @@ public:
     void moveGroup(int row, int step);
     // The expression editor on the current group's break expression.
     void editBreakExpression();
-    // Refuses, saying why, while a group has a name reports cannot be read back with.
+    // Refuses, saying why, while a group has a name reports cannot be read back with, or breaks on
+    // an expression the check refuses.
     void accept() override;
 
 private:
@@ -55,6 +58,7 @@ private:
     QComboBox* breakOn_ = nullptr;
     QPushButton* breakEditor_ = nullptr;
     ExpressionEditor editor_;
+    ExpressionCheck check_;
     QCheckBox* keepTogether_ = nullptr;
     QCheckBox* newPage_ = nullptr;
     QCheckBox* reprintHeader_ = nullptr;

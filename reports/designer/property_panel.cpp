@@ -214,8 +214,9 @@ void PropertyPanel::rebuild() {
         const QString wanted = name->text().trimmed();
         if (wanted == old) return;
         pelmo::ui::runGuarded([&] {
-            const Component* other = design_.component(wanted);
-            if (wanted.isEmpty() || (other && other->name != old)) {
+            // Names are the report's: a sub-report's component may not take one the main report uses.
+            if (wanted.isEmpty() ||
+                (wanted.compare(old, Qt::CaseInsensitive) != 0 && design_.nameInUse(wanted))) {
                 Dialogs::instance().error(QStringLiteral("The name \"%1\" cannot be used: another component has it, "
                                                          "or it is empty.").arg(wanted));
                 name->setText(old);
@@ -241,13 +242,29 @@ void PropertyPanel::rebuild() {
         form->addRow(said);
     }
 
+    // An expression box takes only what would print: an expression refused here would otherwise
+    // be saved, and refused only when the report is opened to print.
+    const ExpressionCheck noCheck;
     const auto lineEdit = [&](const char* objectName, const QString& caption, const QString& value,
-                              std::function<void(Component&, const QString&)> set) {
+                              std::function<void(Component&, const QString&)> set,
+                              const ExpressionCheck& check) {
         auto* edit = new QLineEdit(value, form_);
         edit->setObjectName(QString::fromLatin1(objectName));
-        connect(edit, &QLineEdit::editingFinished, this, [apply, edit, set, caption, value] {
+        connect(edit, &QLineEdit::editingFinished, this, [apply, edit, set, caption, value, check] {
             if (edit->text() == value) return;
             const QString text = edit->text();
+            if (check && !text.trimmed().isEmpty()) {
+                bool refused = false;
+                pelmo::ui::runGuarded([&] {
+                    if (const QString fault = check(text); !fault.isEmpty()) {
+                        refused = true;
+                        edit->setText(value);
+                        Dialogs::instance().error(
+                            QStringLiteral("The expression \"%1\" is wrong: %2.").arg(text.left(80), fault));
+                    }
+                });
+                if (refused) return;
+            }
             apply(caption, [&](Component& x) { set(x, text); });
         });
         form->addRow(caption + QLatin1Char(':'), edit);
@@ -296,29 +313,35 @@ void PropertyPanel::rebuild() {
     };
 
     // Where it stands in its band.
+    // A value the design refuses or clamps goes back in the box to the one in force, whether or not
+    // the edit changed anything.
     const auto number = [&](const char* objectName, const QString& caption, double value,
-                            std::function<void(Component&, double)> set) {
+                            std::function<void(Component&, double)> set, std::function<double(const Component&)> get) {
         auto* box = new QDoubleSpinBox(form_);
         box->setObjectName(QString::fromLatin1(objectName));
         box->setRange(0, 1000);
         box->setDecimals(2);
         box->setSuffix(QStringLiteral(" mm"));
         box->setValue(value);
-        connect(box, &QDoubleSpinBox::editingFinished, this, [apply, box, set, caption, value] {
-            if (qFuzzyCompare(box->value() + 1, value + 1)) return;
-            const double v = box->value();
-            apply(caption, [&](Component& x) { set(x, v); });
-        });
+        connect(box, &QDoubleSpinBox::editingFinished, this,
+                [this, apply, box, set, get, caption, value, name = c.name] {
+                    if (qFuzzyCompare(box->value() + 1, value + 1)) return;
+                    const double v = box->value();
+                    apply(caption, [&](Component& x) { set(x, v); });
+                    if (const Component* now = design_.component(name)) box->setValue(get(*now));
+                });
         form->addRow(caption + QLatin1Char(':'), box);
     };
     // The design keeps a left or width typed past the printable width inside it; one already past it
     // (the page made narrower since) is marked.
-    number("LeftBox", QStringLiteral("Left"), c.rect.x(), [](Component& x, double v) { x.rect.moveLeft(v); });
-    number("TopBox", QStringLiteral("Top"), c.rect.y(), [](Component& x, double v) { x.rect.moveTop(v); });
-    number("WidthBox", QStringLiteral("Width"), c.rect.width(),
-           [](Component& x, double v) { x.rect.setWidth(v); });
+    number("LeftBox", QStringLiteral("Left"), c.rect.x(), [](Component& x, double v) { x.rect.moveLeft(v); },
+           [](const Component& x) { return x.rect.x(); });
+    number("TopBox", QStringLiteral("Top"), c.rect.y(), [](Component& x, double v) { x.rect.moveTop(v); },
+           [](const Component& x) { return x.rect.y(); });
+    number("WidthBox", QStringLiteral("Width"), c.rect.width(), [](Component& x, double v) { x.rect.setWidth(v); },
+           [](const Component& x) { return x.rect.width(); });
     number("HeightBox", QStringLiteral("Height"), c.rect.height(),
-           [](Component& x, double v) { x.rect.setHeight(v); });
+           [](Component& x, double v) { x.rect.setHeight(v); }, [](const Component& x) { return x.rect.height(); });
     if (const double printable = design_.printableWidth(); c.rect.right() > printable + 1e-6) {
         auto* said = new QLabel(QStringLiteral("It reaches past the printable width of the page (%1 mm).")
                                     .arg(QString::number(printable, 'f', 1)),
@@ -330,7 +353,8 @@ void PropertyPanel::rebuild() {
     }
 
     if (isAny(kind, {ComponentKind::Label, ComponentKind::Memo}))
-        lineEdit("TextEdit", QStringLiteral("Text"), c.text, [](Component& x, const QString& v) { x.text = v; });
+        lineEdit("TextEdit", QStringLiteral("Text"), c.text, [](Component& x, const QString& v) { x.text = v; },
+                 noCheck);
 
     if (isAny(kind, {ComponentKind::DataText, ComponentKind::DataMemo, ComponentKind::DataImage,
                      ComponentKind::CalcField})) {
@@ -347,7 +371,7 @@ void PropertyPanel::rebuild() {
     if (isAny(kind, {ComponentKind::DataText, ComponentKind::SystemVariable, ComponentKind::CalcField,
                      ComponentKind::Variable}))
         lineEdit("PictureEdit", QStringLiteral("Picture"), c.picture,
-                 [](Component& x, const QString& v) { x.picture = v; });
+                 [](Component& x, const QString& v) { x.picture = v; }, noCheck);
 
     if (!isAny(kind, {ComponentKind::Shape, ComponentKind::Line, ComponentKind::Image, ComponentKind::DataImage,
                       ComponentKind::SubReport, ComponentKind::Chart})) {
@@ -397,7 +421,7 @@ void PropertyPanel::rebuild() {
     }
     if (isAny(kind, {ComponentKind::CalcField, ComponentKind::Variable})) {
         QLineEdit* edit = lineEdit("ExpressionEdit", QStringLiteral("Expression"), c.expression,
-                                   [](Component& x, const QString& v) { x.expression = v; });
+                                   [](Component& x, const QString& v) { x.expression = v; }, expressionCheck_);
         if (expressionEditor_) {
             // The editor's button beside the box, in the box's row.
             auto* row = new QWidget(form_);
@@ -483,12 +507,12 @@ void PropertyPanel::rebuild() {
         comboBox("ChartKindBox", QStringLiteral("Chart"), {QStringLiteral("Pie"), QStringLiteral("Bar")}, int(c.chart),
                  [](Component& x, int v, const QString&) { x.chart = report::ChartKind(v); });
         lineEdit("ChartTitleEdit", QStringLiteral("Title"), c.chartTitle,
-                 [](Component& x, const QString& v) { x.chartTitle = v; });
+                 [](Component& x, const QString& v) { x.chartTitle = v; }, noCheck);
         auto* points = new QPushButton(QStringLiteral("%1 Points...").arg(c.points.size()), form_);
         points->setObjectName(QStringLiteral("ChartPointsButton"));
         connect(points, &QPushButton::clicked, this, [this, apply, value = c.points] {
             pelmo::ui::runGuarded([&] {
-                ChartPointsDialog dialog(value, expressionEditor_, this);
+                ChartPointsDialog dialog(value, expressionEditor_, expressionCheck_, this);
                 if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
                 const std::vector<report::ChartPointDef> chosen = dialog.points();
                 apply(QStringLiteral("Chart Points"), [&](Component& x) { x.points = chosen; });

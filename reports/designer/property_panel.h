@@ -41,6 +41,10 @@ public:
     // What the expression boxes' "..." opens on an expression; nullopt when cancelled.
     using ExpressionEditor = std::function<std::optional<QString>(const QString&)>;
     void setExpressionEditor(ExpressionEditor editor) { expressionEditor_ = std::move(editor); }
+    // Why an expression cannot be used (empty when it can): what a box's expression, or a chart's
+    // point, is judged by before it is taken, as the expression editor's OK judges it.
+    using ExpressionCheck = std::function<QString(const QString&)>;
+    void setExpressionCheck(ExpressionCheck check) { expressionCheck_ = std::move(check); }
     // The pipelines offered, as the report's data sets change.
     void setPipelines(PipelineFields pipelines);
 
@@ -55,6 +59,7 @@ private:
     const report::Hooks& hooks_;
     QWidget* form_ = nullptr;
     ExpressionEditor expressionEditor_;
+    ExpressionCheck expressionCheck_;
 };
 
 } // namespace pelmo::reports

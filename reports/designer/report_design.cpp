@@ -253,10 +253,10 @@ std::vector<int> ReportDesign::printOrder(const report::ReportBody& body) {
 QString ReportDesign::bandCaption(int index) const {
     const Band& band = body().bands.at(size_t(index));
     const auto groupCaption = [&](const char* kind) {
-        QString text = QStringLiteral("%1 [%2]").arg(QLatin1String(kind)).arg(band.group);
-        if (band.group >= 0 && size_t(band.group) < body().groups.size())
-            text += QStringLiteral(": ") + body().groups[size_t(band.group)].breakOn;
-        return text;
+        // The group by its name, as the Groups dialog and the Reset group box name it.
+        if (band.group < 0 || size_t(band.group) >= body().groups.size()) return QString::fromLatin1(kind);
+        const report::Group& group = body().groups[size_t(band.group)];
+        return QStringLiteral("%1 %2: %3").arg(QLatin1String(kind), group.name, group.breakOn);
     };
     switch (band.kind) {
     case BandKind::Title: return QStringLiteral("Title");
@@ -331,6 +331,16 @@ void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std
             kept.push_back(std::move(band));
         }
         bands = std::move(kept);
+        // A group renamed is renamed wherever the body names it: the calculated fields that reset on it.
+        std::map<QString, QString> renamed; // folded old name -> new name
+        const std::vector<report::Group>& before = bodyOf(def, path_).groups;
+        for (size_t i = 0; i < from.size() && i < groups.size(); ++i)
+            if (from[i] >= 0 && size_t(from[i]) < before.size() && before[size_t(from[i])].name != groups[i].name)
+                renamed[before[size_t(from[i])].name.toCaseFolded()] = groups[i].name;
+        for (Band& band : bands)
+            for (Component& c : band.components)
+                if (const auto it = renamed.find(c.resetGroup.toCaseFolded()); !c.resetGroup.isEmpty() && it != renamed.end())
+                    c.resetGroup = it->second;
         for (size_t i = 0; i < groups.size(); ++i) {
             if (i < from.size() && from[i] >= 0) continue;
             for (BandKind kind : {BandKind::GroupHeader, BandKind::GroupFooter}) {
@@ -379,6 +389,12 @@ std::optional<Placement> ReportDesign::placement(const QString& name) const {
 const Component* ReportDesign::component(const QString& name) const {
     const auto at = find(def_, name);
     return at ? &body().bands[size_t(at->first)].components[size_t(at->second)] : nullptr;
+}
+
+bool ReportDesign::nameInUse(const QString& name) const {
+    QSet<QString> taken;
+    collectNames(def_.body, taken);
+    return taken.contains(name.toLower());
 }
 
 QString ReportDesign::kindName(ComponentKind kind) {

@@ -73,7 +73,7 @@ public:
     // page footer.
     std::vector<int> printOrder() const;
     static std::vector<int> printOrder(const report::ReportBody& body);
-    // "Title", "Group Header [0]: Person_DB.Person", ...
+    // "Title", "Group Header Group1: Person_DB.Person", ...
     QString bandCaption(int band) const;
     bool hasBand(report::BandKind kind) const;
     // Title, summary, page header or page footer on or off; off drops its components.
@@ -96,6 +96,9 @@ public:
     // ---- components ----
     std::optional<Placement> placement(const QString& name) const;
     const report::Component* component(const QString& name) const;
+    // Whether a component of the whole report, its sub-reports among them, has the name (ignoring
+    // case): a template names each component once.
+    bool nameInUse(const QString& name) const;
     // A component of `kind` at `at` (mm in the band), of a size that suits the kind; its name.
     QString addComponent(report::ComponentKind kind, int band, QPointF at);
     // A data text for the field, and with `withCaption` its caption label to its left; the names,

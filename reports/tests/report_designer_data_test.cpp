@@ -324,9 +324,10 @@ TEST_F(ReportDesignerDataTest, TheBuilderListsTheJoinsBetweenTheTickedTablesAndU
         return rows;
     };
     builder.chooseTables({"Person", "Weights"});
-    EXPECT_EQ(shown(), (QStringList{"[x] People - Weights | Left Outer | People.Key = Weights.Person Key",
+    // Both in use: their conditions together, and the inner one makes the join inner, as the list says.
+    EXPECT_EQ(shown(), (QStringList{"[x] People - Weights | Inner | People.Key = Weights.Person Key",
                                     "[x] People - Weights | Inner | People.Name = Weights.Person"}));
-    // Both in use: their conditions together, and the inner one makes the join inner.
+    EXPECT_FALSE(list->item(0, 1)->toolTip().isEmpty());
     EXPECT_TRUE(
         builder.preview().endsWith("FROM \"Person\" AS \"T1\" JOIN \"Weights\" AS \"T2\" ON \"T1\".\"Key\" = "
                                    "\"T2\".\"PersonKey\" AND \"T1\".\"Person\" = \"T2\".\"Person\""))
@@ -334,6 +335,7 @@ TEST_F(ReportDesignerDataTest, TheBuilderListsTheJoinsBetweenTheTickedTablesAndU
 
     // The name's join unticked (in the list, by the user), the outer join keeps the person without weights.
     list->item(1, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(list->item(0, 1)->text(), "Left Outer");
     ASSERT_TRUE(builder.dataSet().has_value());
     EXPECT_TRUE(builder.preview().endsWith(
         "LEFT OUTER JOIN \"Weights\" AS \"T2\" ON \"T1\".\"Key\" = \"T2\".\"PersonKey\""))
@@ -351,7 +353,7 @@ TEST_F(ReportDesignerDataTest, TheBuilderListsTheJoinsBetweenTheTickedTablesAndU
     // Meals ticked before the days they hang from: the days come in first, through the person.
     // The joins listed follow the tables, and one left out stays out.
     builder.chooseTables({"Person", "meals", "PersonDay", "Weights"});
-    EXPECT_EQ(shown(), (QStringList{"[x] People - Weights | Left Outer | People.Key = Weights.Person Key",
+    EXPECT_EQ(shown(), (QStringList{"[x] People - Weights | Inner | People.Key = Weights.Person Key",
                                     "[x] People - Weights | Inner | People.Name = Weights.Person",
                                     "[x] Days - Meals | Left Outer | Days.Day Key = Meals.Day Key",
                                     "[x] People - Days | Left Outer | People.Key = Days.Person Key"}));
@@ -461,6 +463,51 @@ TEST_F(ReportDesignerDataTest, ADateConditionIsReadAsTheProgramShowsDatesOrRefus
     EXPECT_EQ(builder.preview(), refusal);
     EXPECT_FALSE(builder.dataSet().has_value());
     EXPECT_EQ(dialogs->takeTexts(), QStringList{refusal});
+}
+
+TEST_F(ReportDesignerDataTest, ADateGivenForAFieldOfDatesAndTimesTakesTheWholeDayAsPlainSqlOverItsDayDoes) {
+    // Meals of three days, at breakfast and at noon.
+    const int person = pelmo::test::addPerson(dm, "Dee Meals");
+    for (int d = 1; d <= 3; ++d) {
+        const int day = pelmo::test::addDay(dm, person, QDate(2024, 3, d));
+        pelmo::test::addMealRow(dm, day, "Breakfast", QTime(8, 0), "Oats");
+        pelmo::test::addMealRow(dm, day, "Lunch", QTime(12, 30), "Soup");
+    }
+    DataDictionary d;
+    d.tables = {{"meals", "Meals"}};
+    d.fields = {{"meals", "Time", "Time", "DateTime"}, {"meals", "Food", "Food", "String"}};
+    writeDictionary(window.explorer(), dm.euDatabase, d);
+    const DataDictionary dictionary = DataDictionary::read(window.explorer());
+
+    const auto count = [&](const report::SqlDataSetDef& set) {
+        const TestRun run = testRun(folder.dataPath(), set, {});
+        EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+        return run.rows.size();
+    };
+    const std::pair<QueryOperator, const char*> cases[] = {
+        {QueryOperator::LessOrEqual, "<="}, {QueryOperator::Equal, "="},  {QueryOperator::Less, "<"},
+        {QueryOperator::GreaterOrEqual, ">="}, {QueryOperator::Greater, ">"}, {QueryOperator::NotEqual, "<>"},
+    };
+    const std::size_t expected[] = {4, 2, 2, 4, 2, 4};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [op, sql] = cases[i];
+        QueryBuilderDialog builder(dictionary, {});
+        builder.chooseTables({"meals"});
+        builder.addCondition({"meals", "Time"}, op, "2024-Mar-02");
+        const std::optional<report::SqlDataSetDef> set = builder.dataSet();
+        ASSERT_TRUE(set.has_value()) << sql;
+        const report::SqlDataSetDef plain{
+            "Plain", QString("SELECT Food FROM meals WHERE date(Time) %1 '2024-03-02'").arg(sql), {}};
+        EXPECT_EQ(count(*set), count(plain)) << sql;
+        EXPECT_EQ(count(*set), expected[i]) << sql;
+        // Stored and opened again, the builder knows its statement.
+        const report::ReportDef back = report::readTemplate(report::writeTemplate([&] {
+            report::ReportDef def;
+            def.sqlDataSets = {*set};
+            return def;
+        }()), "Back");
+        EXPECT_TRUE(builtDesign(back.sqlDataSets[0], dictionary).has_value()) << sql;
+    }
 }
 
 TEST_F(ReportDesignerDataTest, EditSqlShowsTheBoundValuesBesideTheStatementAndKeepsOnlyThoseItUses) {
@@ -596,11 +643,11 @@ TEST_F(ReportDesignerDataTest, TheBuilderReopensOnADataSetItMadeAndRefusesOneCha
 }
 
 TEST_F(ReportDesignerDataTest, PreviewReadsASlowDataSetUnderAProgressBoxWhoseCancelAnswersAtOnce) {
-    // Endless, and no band uses it.
-    designer->dataPage().putDataSet(
-        -1, {"Slow",
-             "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT count(*) FROM r, Person",
-             {}});
+    // Endless, and the report prints over it.
+    const report::SqlDataSetDef slow{
+        "Slow", "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT count(*) AS n FROM r, Person", {}};
+    designer->dataPage().putDataSet(-1, slow);
+    design().setMainPipeline("Slow");
     QElapsedTimer clock;
     clock.start();
     qint64 clicked = -1;
@@ -636,9 +683,23 @@ TEST_F(ReportDesignerDataTest, PreviewReadsASlowDataSetUnderAProgressBoxWhoseCan
     EXPECT_EQ(dialogs->takeTexts(), QStringList{stopped});
     dm.readOnlySql.setTimeLimit(limit);
 
-    // A quick one still previews.
-    design().setDataSets({{"Quick", "SELECT Person FROM Person", {}}}, "Edit Data Set");
+    // A quick one still previews; the endless one beside it, which nothing reads, is not run.
+    design().setDataSets({{"Quick", "SELECT Person FROM Person", {}}, slow}, "Edit Data Set");
+    design().setMainPipeline("Quick");
+    clock.restart();
+    clicked = -1;
+    QTimer watch; // gone with the test, should the preview end before it fires
+    watch.setSingleShot(true);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "ReportProgress" && top->isVisible()) {
+                clicked = clock.elapsed();
+                top->findChild<QAbstractButton*>("CancelButton")->click();
+            }
+    });
+    watch.start(300);
     designer->showPreview();
+    EXPECT_EQ(clicked, -1) << "the unused data set was run";
     EXPECT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr);
 }
 
@@ -672,9 +733,19 @@ TEST_F(ReportDesignerDataTest, TheBuildersFieldBoxesAndTheFieldListShowWholeName
             }
     }
 
-    // The field list widens to its longest caption (and scrolls) rather than cutting it.
+    // The field list opens wide enough for every pipeline's name, with no placement kept: names that
+    // begin alike are told apart without scrolling.
     designer->show();
     auto* fields = designer->findChild<QTreeWidget*>("FieldList");
+    QApplication::processEvents();
+    for (int i = 0; i < fields->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = fields->topLevelItem(i);
+        EXPECT_LE(fields->visualItemRect(top).left() + fields->fontMetrics().horizontalAdvance(top->text(0)),
+                  fields->viewport()->width())
+            << top->text(0).toStdString();
+    }
+
+    // Its longest caption widens it further (and scrolls) rather than being cut.
     fields->expandAll();
     QApplication::processEvents();
     int widest = 0;

@@ -5,6 +5,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
+#include "platform/ui/ini_file.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/designer/chart_points_dialog.h"
 #include "reports/designer/data_page.h"
@@ -36,6 +37,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -157,8 +160,8 @@ TEST_F(ReportDesignerTest, AReportBuiltByCommandsUndoesToEmptyRedoesSavesReloads
     // The bands in print order, each named, the group's header and footer nested around the detail.
     QStringList captions;
     for (int band : design().printOrder()) captions << design().bandCaption(band);
-    EXPECT_EQ(captions, (QStringList{"Page Header", "Title", "Group Header [0]: Weights_DB.Person", "Detail",
-                                     "Group Footer [0]: Weights_DB.Person", "Page Footer"}));
+    EXPECT_EQ(captions, (QStringList{"Page Header", "Title", "Group Header Group1: Weights_DB.Person", "Detail",
+                                     "Group Footer Group1: Weights_DB.Person", "Page Footer"}));
 
     QUndoStack& undo = design().undoStack();
     EXPECT_TRUE(design().isModified());
@@ -542,6 +545,24 @@ TEST_F(ReportDesignerTest, APictureMustBeAJpegOfAtMostFourMebibytes) {
         EXPECT_EQ(!bytes.isEmpty(), c.ok) << c.what;
         EXPECT_EQ(dialogs->takeTexts(), c.ok ? QStringList{} : QStringList{refused}) << c.what;
     }
+
+    // A loaded picture shows on the canvas as it prints, not as an empty frame.
+    const QString picture = design().addComponent(ComponentKind::Image, bandIndex(design().def(), BandKind::Detail),
+                                                  {0, 0});
+    design().change({picture}, "Picture", [&](report::Component& x) { x.image = jpeg; });
+    QGraphicsItem* item = nullptr;
+    for (QGraphicsItem* i : designer->canvas().scene()->items())
+        if (i->data(0).toString() == picture) item = i;
+    ASSERT_NE(item, nullptr);
+    QImage shot(64, 64, QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter painter(&shot);
+        designer->canvas().scene()->render(&painter, QRectF(0, 0, 64, 64), item->sceneBoundingRect());
+    }
+    const QColor centre = shot.pixelColor(32, 32);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 80);
 }
 
 TEST_F(ReportDesignerTest, ThePropertyPanelEditsTheSelectionThroughTheDialogsOneUndoStepEach) {
@@ -610,6 +631,25 @@ TEST_F(ReportDesignerTest, TheGridSnapAndLastFolderAreKeptInTheDesignersIniFile)
     EXPECT_FALSE(again.canvas().snap());
     EXPECT_EQ(again.canvas().gridSize(), 2.5);
     EXPECT_FALSE(again.findChild<QAction*>("SnapToGrid1")->isChecked());
+    again.close();
+
+    // A placement kept on a larger screen opens wholly on this one.
+    const QRect area = again.screen()->availableGeometry();
+    pelmo::ui::IniFile ini(folder.filePath("RBPelmoRep.ini"));
+    ini.writeInteger("ppDesigner1", "Left", area.left() + area.width() / 4);
+    ini.writeInteger("ppDesigner1", "Top", area.top() + area.height() / 5);
+    ini.writeInteger("ppDesigner1", "Width", area.width() * 11 / 8);
+    ini.writeInteger("ppDesigner1", "Height", area.height());
+    ASSERT_TRUE(ini.save());
+    DesignerWindow fitted(dm, window.explorer(), hooks);
+    fitted.show();
+    // As far as its least width lets it: on a screen of 800 pixels it is wider than the screen.
+    const QRect frame = fitted.frameGeometry();
+    EXPECT_GE(frame.left(), area.left());
+    EXPECT_GE(frame.top(), area.top());
+    EXPECT_LE(frame.bottom(), area.bottom());
+    EXPECT_LE(frame.width(), std::max(area.width(), fitted.minimumSizeHint().width() + frame.width() - fitted.width()));
+    EXPECT_LE(fitted.minimumSizeHint().width(), 1000); // it fits a screen of 1024
 }
 
 } // namespace
@@ -1197,6 +1237,123 @@ TEST_F(ReportDesignerTest, ComponentsAreKeptWithinThePrintableWidthOrMarkedPastI
         if (i->data(0).toString() == a) item = i;
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->toolTip().contains("past the printable width")) << item->toolTip().toStdString();
+}
+
+TEST_F(ReportDesignerTest, AWidthTheDesignClampsGoesBackInTheBoxToTheWidthInForce) {
+    // A label at the printable width's edge, 120 mm wide: 250 typed is clamped to what it was.
+    const double width = design().printableWidth();
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const QString a = design().addComponent(ComponentKind::Label, detail, {0, 0});
+    design().change({a}, "Place", [&](report::Component& x) { x.rect = QRectF(width - 120, 0, 120, 5); });
+    designer->canvas().select({a});
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int steps = design().undoStack().count();
+    auto* box = panel->findChild<QDoubleSpinBox*>("WidthBox");
+    box->setValue(250);
+    emit box->editingFinished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NEAR(design().component(a)->rect.width(), 120, 1e-6);
+    EXPECT_EQ(design().undoStack().count(), steps);
+    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("WidthBox")->value(), 120, 1e-6);
+}
+
+TEST_F(ReportDesignerTest, ExpressionsAndNamesAreCheckedWhereTypedAndSaveRefusesWhatWouldNotPrint) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto child = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChild<QLineEdit*>(name);
+    };
+    const auto type = [&](const char* box, const QString& text) {
+        QLineEdit* edit = child(box);
+        edit->setText(text);
+        emit edit->editingFinished();
+    };
+    const QString variable = design().addComponent(ComponentKind::Variable, detail, {0, 0});
+    designer->canvas().select({variable});
+
+    // The expression box refuses what the expression editor's OK refuses, and shows what is in force.
+    type("ExpressionEdit", "1 + 2");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+    type("ExpressionEdit", "DBCalc2 / (3");
+    QStringList said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("The expression \"DBCalc2 / (3\" is wrong: ")) << said[0].toStdString();
+    EXPECT_EQ(design().component(variable)->expression, "1 + 2");
+    EXPECT_EQ(child("ExpressionEdit")->text(), "1 + 2");
+
+    // A chart's points and a group's break are checked at OK in the same way.
+    const auto check = [&](const QString& text) { return designer->expressionFault(text); };
+    report::ChartPointDef point;
+    point.label = "Three";
+    point.expression = "(3";
+    pelmo::reports::ChartPointsDialog points({point}, {}, check);
+    points.accept();
+    EXPECT_NE(points.result(), QDialog::Accepted);
+    said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("The expression \"(3\" of the point \"Three\" is wrong: ")) << said[0].toStdString();
+    points.findChild<QTableWidget*>("PointTable")->item(0, 1)->setText(variable + " * 2");
+    points.accept();
+    EXPECT_EQ(points.result(), QDialog::Accepted);
+    design().setMainPipeline("Weights_DB");
+    report::Group group;
+    group.name = "ByPerson";
+    group.breakOn = "Weights_DB.Nothing";
+    GroupsDialog groups({group}, {"Weights_DB.Person"}, {}, nullptr, check);
+    groups.accept();
+    EXPECT_NE(groups.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogs->takeTexts().size(), 1);
+
+    // A sub-report's component may not take a name the main report uses.
+    const QString sub = design().addComponent(ComponentKind::SubReport, detail, {40, 0});
+    ASSERT_TRUE(design().openSubReport(sub));
+    const QString label = design().addComponent(ComponentKind::Label, 0, {0, 0});
+    designer->canvas().select({label});
+    type("NameEdit", variable.toLower());
+    EXPECT_EQ(dialogs->takeTexts(),
+              QStringList{"The name \"" + variable.toLower() +
+                          "\" cannot be used: another component has it, or it is empty."});
+    EXPECT_NE(design().component(label), nullptr);
+    design().setBodyPath({});
+    design().remove({sub});
+
+    // What the boxes did not stop (an expression stored before they checked) Save refuses, naming
+    // the component; mended, the report saves and prints from the explorer.
+    design().change({variable}, "Expression", [](report::Component& c) { c.expression = "(1"; });
+    chosenFolder = mine;
+    EXPECT_FALSE(designer->saveAs());
+    said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("(" + variable + ")")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("is wrong")) << said[0].toStdString();
+    design().change({variable}, "Expression", [](report::Component& c) { c.expression = "Weights_DB.ActualWeight"; });
+    dialogs->answerInput("Checked");
+    ASSERT_TRUE(designer->saveAs()) << dialogs->takeTexts().join('|').toStdString();
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Report name:"});
+    const report::ReportDef stored =
+        report::readTemplate(explorer->commands().templateBytes(*designer->itemId()), "Checked");
+    EXPECT_NO_THROW(pelmo::reports::layoutOverModule(dm, stored, report::Hooks{}, nullptr));
+}
+
+TEST_F(ReportDesignerTest, ARenamedGroupIsRenamedInTheCalculatedFieldsThatResetOnIt) {
+    buildWeightsReport();
+    std::vector<report::Group> groups = design().def().body.groups;
+    groups[0].name = "ByPerson";
+    design().setGroups(groups, {0});
+    EXPECT_EQ(design().component("DBCalc1")->resetGroup, "ByPerson");
+    designer->canvas().select({"DBCalc1"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* reset = designer->findChild<PropertyPanel*>("PropertyPanel")->findChild<QComboBox*>("ResetGroupBox");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->currentText(), "ByPerson");
+    chosenFolder = mine;
+    dialogs->answerInput("Renamed Group");
+    EXPECT_TRUE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Report name:"});
+    design().undoStack().undo();
+    EXPECT_EQ(design().component("DBCalc1")->resetGroup, "Group1");
 }
 
 TEST(ChartPointsDialogTest, PointsAreAddedColouredMovedAndRemovedAndBlankRowsLeftOut) {

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -102,6 +105,31 @@ TEST(QtDialogsTest, MessagesArePlainTextAndSaveDialogReportsTheChosenFilter) {
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->filterIndex, 3);
     EXPECT_EQ(choice->path, dir.filePath("Favorites.html")); // the extension follows the chosen filter
+}
+
+// Run by a test entry of its own on a screen wider than 1024 pixels, where a message box stops
+// growing well before three quarters of the screen.
+TEST(WideScreen, ALongMessageWrapsWithinItsBoxAndShowsWhole) {
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() <= 1024)
+        GTEST_SKIP() << "needs a screen wider than 1024 pixels";
+    QtDialogs dialogs;
+    const QString text =
+        "The report template \"Meals by Day and Person\" cannot be used: the expression \"DBCalc2 / (3\" is "
+        "wrong: \")\" expected at position 13, at body.bands[6].components[3] (Variable1)";
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        box->layout()->activate();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->geometry().right(), box->contentsRect().right());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        box->button(QMessageBox::Ok)->click();
+    });
+    dialogs.error(text);
+    EXPECT_TRUE(seen);
 }
 
 // A start folder that is not there yet (a program's "Pictures" before any was made) opens the

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,6 +77,35 @@ TEST_F(WindowStateTest, StoredAtCloseAndRestoredAtTheNextShow) {
     EXPECT_EQ(again.height, 222);
     EXPECT_EQ(again.window.geometry(), QRect(40, 50, 300, 200));
     EXPECT_TRUE(dialogs->log().isEmpty());
+}
+
+TEST_F(WindowStateTest, APlacementKeptOnALargerScreenIsFittedOntoThisOneWhereTheWindowAsksIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Kept on a screen half as large again as this one, from its middle to past its foot.
+    const QRect kept(area.left() + area.width() / 3, area.top() + area.height() / 6, area.width() * 11 / 8,
+                     area.height() * 6 / 5);
+    const auto store = [&] {
+        IniFile file(ini);
+        file.writeInteger("FormTest", "Left", kept.left());
+        file.writeInteger("FormTest", "Top", kept.top());
+        file.writeInteger("FormTest", "Width", kept.width());
+        file.writeInteger("FormTest", "Height", kept.height());
+        file.writeBool("FormTest", "Maximized", false);
+        ASSERT_TRUE(file.save());
+    };
+    store();
+    TestWindow fitted(ini);
+    fitted.state->setFitToScreen(true);
+    fitted.window.show();
+    EXPECT_TRUE(area.contains(fitted.window.frameGeometry())) << fitted.window.frameGeometry().width();
+    EXPECT_TRUE(dialogs->log().isEmpty());
+    fitted.window.reject();
+
+    // A window that does not ask for it keeps its placement as stored.
+    store();
+    TestWindow kept1(ini);
+    kept1.window.show();
+    EXPECT_EQ(kept1.window.geometry(), kept);
 }
 
 TEST_F(WindowStateTest, DamagedFileShowsItsMessageAndKeepsEveryDefault) {
