@@ -9,6 +9,7 @@
 #include "reports/report_data_module.h"
 #include "reports/template_store.h"
 #include "testsupport/report_fixture.h"
+#include "testsupport/small_disk.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
@@ -61,6 +62,48 @@ TEST_F(ReportingWindowTest, AMissingExplorerTableIsSaidAndTheWindowOpensWithNoth
     EXPECT_EQ(window.statusText(), "Could not connect to tblJoin. It must exist in the /data directory.");
     // Neither the folder lookup nor the command line runs after a failed start.
     EXPECT_FALSE(dispatched);
+}
+
+// A data folder on a disk with little or no room left: the start says once that the disk is full and
+// the program ends, whatever table would have failed first for it; with room enough it starts.
+TEST(ReportingWindowDiskFull, AStartOnANearlyFullDiskSaysOnceThatTheDiskIsFullAndEnds) {
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    TestProgramFolder folder(TestProgramFolder::Data::None);
+    const QString data = folder.dataPath();
+    ASSERT_TRUE(QDir().mkpath(data));
+    pelmo::test::SmallDisk disk("16m", pelmo::test::SmallDisk::Kind::SmallBlocks, data);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small ext4 disk on this machine (" << disk.why() << ")";
+    }
+    const QDir from(TestProgramFolder::smallDataTemplate());
+    for (const QString& name : from.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(from.filePath(name), QDir(data).filePath(name))) << name.toStdString();
+    const QString full = "The disk of the data folder " + data +
+                         " is full.\rThe program needs some room on it to open its tables. Make room on that disk, "
+                         "then start the program again.";
+    int started = 0, said = 0;
+    for (const qint64 leave : {qint64(0), qint64(6) << 10, qint64(40) << 10, qint64(64) << 10, qint64(200) << 10,
+                               qint64(1) << 20, qint64(2) << 20, qint64(-1)}) {
+        SCOPED_TRACE(leave);
+        disk.unfill();
+        if (leave >= 0) {
+            ASSERT_TRUE(disk.fill(leave));
+        }
+        dialogs.clearLog();
+        ReportDataModule dm;
+        ReportingWindow window(dm);
+        if (window.startUp()) {
+            ++started;
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+            EXPECT_FALSE(window.mustEnd());
+        } else {
+            ++said;
+            EXPECT_EQ(dialogs.texts(), QStringList{full});
+            EXPECT_TRUE(window.mustEnd());
+        }
+    }
+    EXPECT_GE(said, 3);
+    EXPECT_GE(started, 1) << "with the disk's room all free the program starts";
 }
 
 TEST_F(ReportingWindowTest, ProductionReportsIsFoundInAnyLetterCaseBeforeTheCommandLineRuns) {
