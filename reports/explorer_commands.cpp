@@ -1,7 +1,10 @@
 #include "reports/explorer_commands.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/filter.h"
+#include "platform/db/query.h"
+#include "platform/report/template.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/dialogs.h"
 #include "reports/template_store.h"
@@ -269,27 +272,24 @@ bool ExplorerCommands::renameReport(int itemId, const QString& name) {
     if (!checked || *checked == r.name) return false;
     if (!r.deleted && refuseDuplicateReport(r.folderId, *checked, itemId)) return false;
     if (!r.deleted && !confirmProductionEdit(r.folderId)) return false;
-    db::Table& t = tables_.tblItem;
-    db::Transaction work(t.connection());
-    locateItem(itemId);
-    t.edit();
-    t.setValue(Name, *checked);
-    t.setValue(Modified, now());
-    t.post();
-    work.commit();
+    if (refuseOversized(r, "renamed")) return false;
+    changeItem(itemId, {{Name, *checked}, {Modified, now()}});
     return true;
 }
 
 bool ExplorerCommands::deleteReport(int itemId) {
     const ExplorerReport r = requireReport(itemId);
     if (r.deleted || !confirmProductionEdit(r.folderId)) return false;
-    db::Table& t = tables_.tblItem;
-    db::Transaction work(t.connection());
-    locateItem(itemId);
-    t.edit();
-    t.setValue(Deleted, now());
-    t.post();
-    work.commit();
+    if (oversized(itemId)) {
+        if (!Dialogs::instance().yesNo(QStringLiteral("The report template \"%1\" is larger than 16 MiB: it cannot be "
+                                                      "used, nor put in the Recycle Bin. Do you want to delete it "
+                                                      "permanently?")
+                                           .arg(r.name)))
+            return false;
+        removeItem(itemId);
+        return true;
+    }
+    changeItem(itemId, {{Deleted, now()}});
     return true;
 }
 
@@ -299,15 +299,20 @@ std::optional<int> ExplorerCommands::copyReport(int itemId, int toFolderId) {
     if (refuseDuplicateReport(toFolderId, r.name, 0)) return std::nullopt;
     if (!confirmProductionEdit(toFolderId)) return std::nullopt;
     db::Table& t = tables_.tblItem;
+    const std::optional<db::SqlDataSet::BoundedValue> stored =
+        t.readBoundedValue(itemId, Template, report::kMaxTemplateBytes);
+    if (!stored) return std::nullopt;
+    if (!stored->bytes) {
+        refuseOversized(r, "copied");
+        return std::nullopt;
+    }
+    const QByteArray& bytes = *stored->bytes;
     db::Transaction work(t.connection());
-    locateItem(itemId);
-    const QByteArray bytes = t.fieldByName(Template).asBytes();
-    const QVariant type = t.fieldByName(ItemType).value();
     t.append();
     t.setValue(FolderId, toFolderId);
     t.setValue(Name, r.name);
     t.setValue(Size, int(bytes.size()));
-    t.setValue(ItemType, type);
+    t.setValue(ItemType, TemplateStore::TemplateItemType);
     t.setValue(Modified, now());
     t.setValue(Template, bytes);
     t.post();
@@ -322,13 +327,8 @@ bool ExplorerCommands::moveReport(int itemId, int toFolderId) {
     if (r.deleted || r.folderId == toFolderId) return false;
     if (refuseDuplicateReport(toFolderId, r.name, itemId)) return false;
     if (!confirmProductionEdit(r.folderId) || !confirmProductionEdit(toFolderId)) return false;
-    db::Table& t = tables_.tblItem;
-    db::Transaction work(t.connection());
-    locateItem(itemId);
-    t.edit();
-    t.setValue(FolderId, toFolderId);
-    t.post();
-    work.commit();
+    if (refuseOversized(r, "moved")) return false;
+    changeItem(itemId, {{FolderId, toFolderId}});
     return true;
 }
 
@@ -345,14 +345,8 @@ bool ExplorerCommands::restoreReport(int itemId, const FolderChooser& choose) {
     }
     if (refuseDuplicateReport(target, r.name, itemId)) return false;
     if (!confirmProductionEdit(target)) return false;
-    db::Table& t = tables_.tblItem;
-    db::Transaction work(t.connection());
-    locateItem(itemId);
-    t.edit();
-    t.setValue(FolderId, target);
-    t.setValue(Deleted, QVariant());
-    t.post();
-    work.commit();
+    if (refuseOversized(r, "restored")) return false;
+    changeItem(itemId, {{FolderId, target}, {Deleted, QVariant()}});
     return true;
 }
 
@@ -361,11 +355,7 @@ bool ExplorerCommands::deletePermanently(int itemId) {
     if (!r.deleted) return false;
     if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to delete the report \"%1\" permanently?").arg(r.name)))
         return false;
-    db::Table& t = tables_.tblItem;
-    db::Transaction work(t.connection());
-    locateItem(itemId);
-    t.remove();
-    work.commit();
+    removeItem(itemId);
     return true;
 }
 
@@ -419,17 +409,50 @@ bool ExplorerCommands::emptyRecycleBin() {
     if (!Dialogs::instance().yesNo(
             QStringLiteral("Do you want to delete every report in the Recycle Bin permanently?")))
         return false;
-    db::Table& t = tables_.tblItem;
-    db::Transaction work(t.connection());
-    {
-        const db::ControlsGuard quiet(t);
-        for (const ExplorerReport& r : recycled) {
-            locateItem(r.id);
-            t.remove();
-        }
-    }
+    db::Transaction work(tables_.tblItem.connection());
+    for (const ExplorerReport& r : recycled) removeItem(r.id);
     work.commit();
     return true;
+}
+
+bool ExplorerCommands::oversized(int itemId) {
+    const std::optional<db::SqlDataSet::BoundedValue> stored =
+        tables_.tblItem.readBoundedValue(itemId, Template, report::kMaxTemplateBytes);
+    return stored && !stored->bytes;
+}
+
+bool ExplorerCommands::refuseOversized(const ExplorerReport& report, const char* change) {
+    if (!oversized(report.id)) return false;
+    Dialogs::instance().error(QStringLiteral("The report template \"%1\" cannot be %2: it is larger than 16 MiB")
+                                  .arg(report.name, QString::fromLatin1(change)));
+    return true;
+}
+
+void ExplorerCommands::changeItem(int itemId, const std::vector<std::pair<QString, QVariant>>& values) {
+    db::Table& t = tables_.tblItem;
+    QStringList sets;
+    db::Query change(t.connection());
+    for (size_t i = 0; i < values.size(); ++i) {
+        sets << QStringLiteral("%1 = :v%2").arg(db::SqlDataSet::quote(values[i].first)).arg(i);
+        change.setParam(QStringLiteral("v%1").arg(i), values[i].second);
+    }
+    change.setSql(QStringList{QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :item")
+                                  .arg(db::SqlDataSet::quote(db::Connection::tableNameOf(t.tableName())),
+                                       sets.join(QStringLiteral(", ")), db::SqlDataSet::quote(ItemId))});
+    change.setParam(QStringLiteral("item"), itemId);
+    if (change.execSql() != 1)
+        throw db::Error(QStringLiteral("The report is no longer in the Report Explorer."), db::Error::Kind::NotFound);
+}
+
+void ExplorerCommands::removeItem(int itemId) {
+    db::Table& t = tables_.tblItem;
+    db::Query remove(t.connection());
+    remove.setSql(QStringList{QStringLiteral("DELETE FROM %1 WHERE %2 = :item")
+                                  .arg(db::SqlDataSet::quote(db::Connection::tableNameOf(t.tableName())),
+                                       db::SqlDataSet::quote(ItemId))});
+    remove.setParam(QStringLiteral("item"), itemId);
+    if (remove.execSql() != 1)
+        throw db::Error(QStringLiteral("The report is no longer in the Report Explorer."), db::Error::Kind::NotFound);
 }
 
 } // namespace pelmo::reports

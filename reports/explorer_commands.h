@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pelmo::reports {
@@ -80,6 +82,15 @@ private:
     ExplorerReport requireReport(int itemId);
     void locateItem(int itemId);
     void locateFolder(int folderId);
+    // Sets columns of one stored report, or removes it, in one statement: its template is neither
+    // read nor written again, whatever its size.
+    // Whether the stored template of a report is larger than any template may be, told from its
+    // length: SQLite rewrites a row whole to change any of it, so such a report is neither copied,
+    // renamed nor moved, but only deleted.
+    bool oversized(int itemId);
+    bool refuseOversized(const ExplorerReport& report, const char* change);
+    void changeItem(int itemId, const std::vector<std::pair<QString, QVariant>>& values);
+    void removeItem(int itemId);
 
     ExplorerTables& tables_;
 };

@@ -449,6 +449,49 @@ TEST_F(ReportExplorerTest, ATemplateTooLargeIsRefusedOnItsLengthBeforeItsBytesAr
         EXPECT_EQ(dialogs->takeTexts(), QStringList{QString::fromStdString(refusal)});
         EXPECT_TRUE(viewer->shown().empty());
     }
+    // Neither is a copy of it, nor is it once renamed or moved, and SQLite would read it whole to
+    // write any of those: each is refused on its length. Delete offers to delete it for good, as
+    // the Recycle Bin would have to rewrite it too.
+    ExplorerCommands& commands = explorer.commands();
+    const int elsewhere = *commands.newFolder(-1, "Other");
+    const int big = ids[0];
+    struct Step {
+        const char* name;
+        std::function<bool()> run;
+        bool done;
+    };
+    const Step steps[] = {
+        {"copy", [&] { return commands.copyReport(big, elsewhere).has_value(); }, false},
+        {"rename", [&] { return commands.renameReport(big, "Renamed Blob"); }, false},
+        {"move", [&] { return commands.moveReport(big, elsewhere); }, false},
+        {"delete, answered No", [&] {
+             dialogs->answerNo();
+             return commands.deleteReport(big);
+         }, false},
+        {"delete", [&] {
+             dialogs->answerYes();
+             return commands.deleteReport(big);
+         }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        bool done = false;
+        const qint64 peak = pelmo::test::peakMemory([&] { done = step.run(); });
+        if (peak >= 0) {
+            EXPECT_LT(peak, report::kMaxTemplateBytes / 4);
+        }
+        EXPECT_EQ(done, step.done);
+    }
+    const QString deleteQuestion = "The report template \"Big Blob\" is larger than 16 MiB: it cannot be used, nor put "
+                                   "in the Recycle Bin. Do you want to delete it permanently?";
+    EXPECT_EQ(dialogs->takeTexts(),
+              QStringList({"The report template \"Big Blob\" cannot be copied: it is larger than 16 MiB",
+                           "The report template \"Big Blob\" cannot be renamed: it is larger than 16 MiB",
+                           "The report template \"Big Blob\" cannot be moved: it is larger than 16 MiB",
+                           deleteQuestion, deleteQuestion}));
+    EXPECT_TRUE(commands.reports(elsewhere).empty());
+    EXPECT_FALSE(commands.report(big));
+    EXPECT_TRUE(commands.recycledReports().empty());
     // A template within the limit is read as before.
     EXPECT_EQ(productionLookup("Weights Production"), "Weights Production");
 }
