@@ -99,22 +99,24 @@ struct TextPainter {
         return {left, map.y(b.y) / scale, width, double(b.height) * kTextDpi / kUmPerInch};
     }
     // Whether a text that is not wrapped fits a box of `size` (text pixels) as the layout measures
-    // it: each line by its letters' advances, the lines by their height. The last letter's ink
-    // may reach past its advance (a slanted letter, or any letter at a screen's size by a pixel
-    // or two) and is not measured.
-    bool fits(const QString& text, QSizeF size) {
+    // it, each line by its letters' advances and the lines by their height, where the painter
+    // would take it for one that runs past the box: the painter counts in the ink of a last letter
+    // that reaches past its advance (a slanted letter, an "f"), and would clip that ink.
+    bool fitsWhereThePainterWouldClip(const QString& text, QSizeF size) {
         if (!metrics || metricsOf != current) {
             metrics.emplace(painter.font(), painter.device());
             metricsOf = current;
         }
+        const bool lines = text.contains(u'\n');
+        // Any other text the painter clips only when its advances run past the box.
+        if (!lines && (text.isEmpty() || metrics->rightBearing(text.back()) >= 0)) return false;
         // A hair of room, far below a device pixel, for the rounding of the measures.
         constexpr double kRoom = 1.0 / 16;
         const double width = size.width() + kRoom;
-        if (!text.contains(u'\n'))
-            return metrics->height() <= size.height() + kRoom && metrics->horizontalAdvance(text) <= width;
-        const QList<QStringView> lines = QStringView(text).split(u'\n');
-        if (double(lines.size()) * metrics->lineSpacing() > size.height() + kRoom) return false;
-        for (const QStringView line : lines)
+        if (!lines) return metrics->height() <= size.height() + kRoom && metrics->horizontalAdvance(text) <= width;
+        const QList<QStringView> all = QStringView(text).split(u'\n');
+        if (double(all.size()) * metrics->lineSpacing() > size.height() + kRoom) return false;
+        for (const QStringView line : all)
             if (metrics->horizontalAdvance(line.toString()) > width) return false;
         return true;
     }
@@ -139,15 +141,17 @@ void paintText(const DrawItem& item, QPainter& painter, TextPainter& texts) {
     // Qt::TextDontClip the painter clips a text to its rectangle when, and only when, it runs
     // past it, which spares a printer or PDF a clip of its own around every text. Lines the
     // layout measured as inside their box are never clipped, so that the ink of a last letter
-    // reaching past its advance is drawn whole wherever the box falls on the device's pixels;
-    // wrapped lines are broken by the painter with the same measure, room for that ink included.
+    // reaching past its advance (by a pixel or two at a screen's size) is drawn whole wherever
+    // the box falls on the device's pixels; wrapped lines are broken by the painter with the
+    // layout's own measure, room for that ink included.
     if (item.wrap) {
         // Words wrap, and a word wider than the box breaks at its edge.
         QTextOption option{Qt::Alignment(flags)};
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         painter.drawText(r, text, option);
     } else {
-        painter.drawText(r, flags | (texts.fits(text, r.size()) ? Qt::TextDontClip : 0), text);
+        if (texts.fitsWhereThePainterWouldClip(text, r.size())) flags |= Qt::TextDontClip;
+        painter.drawText(r, flags, text);
     }
 }
 
