@@ -76,17 +76,36 @@ Extent extentOf(const report::DrawItem& item) {
     return {std::max(x, left), std::min(x + width, left + widest), widest > width + 0.01};
 }
 
-// Every text cut by its box, and every two texts on one line whose boxes overlap or whose letters
-// come closer than a space of a small letter (a value and its unit stand a space apart), page by
-// page.
+// Every text cut by its box, every two texts on one line whose boxes overlap or whose letters
+// come closer than a space of a small letter (a value and its unit stand a space apart), and every
+// text inside an outlined box whose letters come as close to the outline, page by page.
 constexpr double MinimumGap = 0.5;
 QStringList faults(const report::Document& document) {
     QStringList found;
     for (size_t p = 0; p < document.pages.size(); ++p) {
         std::vector<std::pair<const report::DrawItem*, Extent>> texts;
-        for (const report::DrawItem& item : document.pages[p].items)
+        std::vector<const report::DrawItem*> outlines;
+        for (const report::DrawItem& item : document.pages[p].items) {
             if (item.kind == report::ItemKind::Text && !item.text.trimmed().isEmpty() && !item.wrap)
                 texts.emplace_back(&item, extentOf(item));
+            if (item.kind == report::ItemKind::Shape && item.pen.isValid() && item.penWidth > 0)
+                outlines.push_back(&item);
+        }
+        for (const report::DrawItem* outline : outlines) {
+            const report::Box& o = outline->box;
+            for (const auto& [text, extent] : texts) {
+                const report::Box& t = text->box;
+                if (t.y < o.y || t.y + t.height > o.y + o.height || t.x < o.x || t.x + t.width > o.x + o.width)
+                    continue; // not inside it
+                const double inside = millimetres(o.x + outline->penWidth), insideEnd =
+                                                                                 millimetres(o.x + o.width - outline->penWidth);
+                if (extent.left - inside < MinimumGap || insideEnd - extent.right < MinimumGap)
+                    found << QStringLiteral("page %1: \"%2\" touches the outline of %3")
+                                 .arg(p + 1)
+                                 .arg(text->text)
+                                 .arg(outline->box.y);
+            }
+        }
         for (size_t i = 0; i < texts.size(); ++i) {
             const auto& [a, ea] = texts[i];
             if (ea.cut) found << QStringLiteral("page %1: \"%2\" is cut").arg(p + 1).arg(a->text);
@@ -123,7 +142,8 @@ protected:
 
     // A person with one meal day of the longest food names, each with one of the longest units.
     int addPersonEatingLongNames(const QString& name, const QDate& day, int foods) {
-        const int person = test::addPerson(dm, name, {{"Calories_kcal", 2000}, {"Protein_g", 100}});
+        const int person =
+            test::addPerson(dm, name, {{"Calories_kcal", 2000}, {"Protein_g", 100}, {"Sodium_mg", 2300}});
         const int dayKey = test::addDay(dm, person, day, "Workday");
         const QStringList names = test::longestFoodNames(foods), units = test::longestFoodUnits(foods);
         for (int i = 0; i < foods; ++i)
@@ -133,7 +153,9 @@ protected:
                               {"Calories_kcal", 1234.56},
                               {"Protein_g", 123.45},
                               {"Fat_Total_Lipids_g", 123.45},
-                              {"Carbohydrates_g", 1234.56}});
+                              {"Carbohydrates_g", 1234.56},
+                              {"Sodium_mg", 1234.56},
+                              {"Grams_g", 1234.56}});
         return person;
     }
 
