@@ -168,8 +168,9 @@ protected:
 };
 
 // A wrapped Food column of 72.5 mm in 8 points, as the favourites list prints it, over the longest
-// food names: each line, drawn at the preview's 96 dpi, a picture's 150 dpi and the layout's 1200,
-// is drawn whole inside its box: it draws the same when its box is made wider.
+// food names: each line, drawn at the preview's 96 dpi and a picture's 150 dpi wherever its box
+// falls on their pixels, and at the layout's 1200, is drawn whole inside its box: it draws the
+// same when its box is made wider.
 TEST_F(PrintedWordsTest, WrappedFoodNamesAreDrawnWholeOnScreenInPicturesAndInPrint) {
     addPersonEatingLongNames("Ann Walker", QDate(2026, 3, 2), 40);
     report::ReportDef def;
@@ -203,11 +204,16 @@ TEST_F(PrintedWordsTest, WrappedFoodNamesAreDrawnWholeOnScreenInPicturesAndInPri
             strip.height = item.box.height;
             strip.items = {item};
             strip.items[0].box.y = 0;
-            report::Page wider = strip;
-            wider.items[0].box.width += 50000;
+            // Wherever the box falls on the device's pixels: at quarters of a pixel across.
             for (const double dpi : {96.0, 150.0, 1200.0})
-                if (report::pageImage(strip, dpi) != report::pageImage(wider, dpi))
-                    cut << QStringLiteral("%1 at %2 dpi").arg(item.text).arg(dpi);
+                for (int quarter = 0; quarter < (dpi < 1200 ? 4 : 1); ++quarter) {
+                    report::Page at = strip;
+                    at.items[0].box.x += qint64(std::lround(quarter * 25400 / dpi / 4));
+                    report::Page wider = at;
+                    wider.items[0].box.width += 50000;
+                    if (report::pageImage(at, dpi) != report::pageImage(wider, dpi))
+                        cut << QStringLiteral("%1 at %2 dpi, %3/4 pixel across").arg(item.text).arg(dpi).arg(quarter);
+                }
         }
     EXPECT_GT(lines, 40); // some of the names take two lines
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " lines cut:\n" << joined(cut).toStdString();
