@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -249,13 +250,13 @@ void ReportExplorerWindow::buildWidgets() {
         (shownFolder_ == RecycleBin ? recycledMenu_ : reportMenu_)->popup(reportList_->viewport()->mapToGlobal(at));
     });
 
-    auto* splitter = new QSplitter(this);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
-    splitter->addWidget(folderTree_);
-    splitter->addWidget(reportList_);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 2);
-    setCentralWidget(splitter);
+    splitter_ = new QSplitter(this);
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    splitter_->addWidget(folderTree_);
+    splitter_->addWidget(reportList_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 2);
+    setCentralWidget(splitter_);
 }
 
 void ReportExplorerWindow::buildMenus() {
@@ -341,10 +342,44 @@ bool ReportExplorerWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ReportExplorerWindow::open() {
     reload();
+    if (!shown_) fitReportNames();
+    shown_ = true;
     show();
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
+}
+
+void ReportExplorerWindow::fitReportNames() {
+    const QFontMetrics metrics(reportList_->font());
+    // The views' measures of their columns' contents, which trees keep to themselves.
+    const QAbstractItemView& list = *reportList_;
+    const QAbstractItemView& tree = *folderTree_;
+    int widest = 0;
+    const auto widen = [&](const std::vector<ExplorerReport>& reports) {
+        for (const ExplorerReport& r : reports) widest = std::max(widest, metrics.horizontalAdvance(r.name));
+    };
+    for (const ExplorerFolder& f : commands_.folders()) widen(commands_.reports(f.id));
+    widen(commands_.recycledReports());
+    // The margins a name has in its column, as the folder shown lays its names out.
+    int shownWidest = 0;
+    for (int i = 0; i < reportList_->topLevelItemCount(); ++i)
+        shownWidest = std::max(shownWidest, metrics.horizontalAdvance(reportList_->topLevelItem(i)->text(0)));
+    const int margins = shownWidest > 0 ? std::max(0, list.sizeHintForColumn(0) - shownWidest) : 12;
+    const int frame = 2 * reportList_->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, reportList_);
+    int names = widest + margins + frame + scrollBar;
+    for (int column : {1, 2})
+        names += std::max(reportList_->header()->sectionSizeHint(column), list.sizeHintForColumn(column));
+    const int folders = std::max(width() / 3, tree.sizeHintForColumn(0) + 2 * folderTree_->frameWidth() +
+                                                  style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, folderTree_));
+    const int needed = folders + splitter_->handleWidth() + names;
+    if (needed <= width()) return;
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    const int most = screen ? screen->availableGeometry().width() - 16 : needed;
+    resize(std::min(needed, most), height());
+    splitter_->setSizes({folders, std::min(needed, most) - folders - splitter_->handleWidth()});
+    pelmo::ui::placeOver(*this, parentWidget());
 }
 
 void ReportExplorerWindow::reload() {

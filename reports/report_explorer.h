@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -75,6 +76,9 @@ private:
     void buildWidgets();
     void buildMenus();
     void reload();
+    // Before the explorer first shows: wide enough for every report's whole name beside the
+    // folders, within the screen.
+    void fitReportNames();
     void fillReports();
     void updateCommands();
     std::optional<int> selectedFolder() const; // a real folder chosen in the tree
@@ -104,7 +108,9 @@ private:
     FolderChooser chooser_;
     int shownFolder_ = -1; // none yet: the first folder shows
     Pane pane_ = Pane::Folders;
+    bool shown_ = false;
 
+    QSplitter* splitter_ = nullptr;
     FolderTree* folderTree_ = nullptr;
     ReportList* reportList_ = nullptr;
     QMenu* folderMenu_ = nullptr;

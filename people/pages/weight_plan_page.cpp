@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "nutrition/body_formulas.h"
 #include "people/weight_plan_ops.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
@@ -73,7 +74,8 @@ grid::GridColumn column(const QString& field, const QString& caption = {}, int w
     return c;
 }
 
-// A pick grid: its data set's order (newest first), one row current at a time.
+// A pick grid: its data set's order (newest first), one row current at a time; its captions
+// ("Actual Weight", "Lower Abdomen") wrap whole rather than being cut.
 grid::GridView* newPickGrid(QWidget* parent, const char* name, db::DataSource* source,
                             std::vector<grid::GridColumn> columns) {
     auto* view = new grid::GridView(grid::ViewKind::Table, parent);
@@ -84,6 +86,7 @@ grid::GridView* newPickGrid(QWidget* parent, const char* name, db::DataSource* s
     view->setSortingAllowed(false);
     view->setColumns(std::move(columns));
     view->setDataSource(source);
+    grid::wrapHeaderCaptions(*view);
     return view;
 }
 

@@ -2,6 +2,8 @@
 #include "people/people_window.h"
 #include "people/tests/people_fixture.h"
 #include "people/units_picker.h"
+#include "platform/grid/grid_header.h"
+#include "platform/grid/grid_view.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/nullable_spin_box.h"
 #include "testsupport/child.h"
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace pelmo::people;
 using pelmo::hooks::MeasurementBox;
@@ -72,6 +75,30 @@ TEST_F(WeightPlanPageTest, AWeightEntryIsAddedThenPickedAndShownAsTheChosenWeigh
     EXPECT_EQ(text(*form, "ChosenActualWeight"), "162.5");
     EXPECT_EQ(text(*form, "ChosenWeightMeasure"), "Pounds");
     EXPECT_EQ(text(*form, "ChosenWeightDate"), "Tue, 2024-Mar-05");
+    form->close();
+}
+
+// The pick grids show every caption whole, in lines that break between its words ("Actual" over
+// "Weight", never "Actual We...").
+TEST_F(WeightPlanPageTest, ThePickGridsShowEveryCaptionWhole) {
+    addPerson("Ann", "English");
+    std::unique_ptr<PeopleWindow> form = openWindow();
+    QCoreApplication::processEvents();
+    int shown = 0;
+    for (const char* name : {"W_View", "m_View"}) {
+        auto* header = dynamic_cast<grid::GridHeader*>(child<grid::GridView>(*form, name)->treeView()->header());
+        ASSERT_TRUE(header) << name;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            ++shown;
+            const QString caption = header->model()->headerData(c, Qt::Horizontal).toString();
+            const QStringList lines = header->captionLines(c);
+            QStringList words;
+            for (const QString& line : lines) words += grid::captionWords(line);
+            EXPECT_EQ(words, grid::captionWords(caption)) << name << ": " << lines.join(u'|').toStdString();
+        }
+    }
+    EXPECT_GE(shown, 16);
     form->close();
 }
 

@@ -653,14 +653,17 @@ struct Painter {
                               QPointF(std::cos(mid), -std::sin(mid))});
             start -= span;
         }
-        // Each callout sits beside its slice inside the area: the pie gets no larger than lets the
-        // widest of them fit on its side, down to a smallest pie, after which callouts move inward.
+        // Each callout sits beside its slice inside the area, clear of its edges (a chart at a
+        // window's edge would have its callout touch the window's frame): the pie gets no larger
+        // than lets the widest of them fit on its side, down to a smallest pie, after which
+        // callouts move inward.
+        const QRectF room = area.adjusted(kPad, kPad, -kPad, -kPad);
         for (const Slice& m : slices) {
             if (m.text.isEmpty()) continue;
             const QSizeF box = markSize(fm, m.text);
             const double dx = std::fabs(m.dir.x()), dy = std::fabs(m.dir.y());
-            if (dx > 1e-6) side = std::min(side, 2 * ((area.width() / 2 - kMarkGap - box.width()) / dx - lead));
-            if (dy > 1e-6) side = std::min(side, 2 * ((area.height() / 2 - box.height() / 2) / dy - lead));
+            if (dx > 1e-6) side = std::min(side, 2 * ((room.width() / 2 - kMarkGap - box.width()) / dx - lead));
+            if (dy > 1e-6) side = std::min(side, 2 * ((room.height() / 2 - box.height() / 2) / dy - lead));
         }
         side = std::max(side, std::min(smallest, std::min(area.width(), area.height())));
         if (side < smallest) return;
@@ -680,7 +683,7 @@ struct Painter {
             p.setPen(QPen(Qt::black, 1));
             p.drawLine(edge, out);
             layout.marks.push_back(
-                drawMark(p, m.text, out, m.dir.x() >= 0 ? Qt::AlignLeft : Qt::AlignRight, area));
+                drawMark(p, m.text, out, m.dir.x() >= 0 ? Qt::AlignLeft : Qt::AlignRight, room));
         }
     }
 

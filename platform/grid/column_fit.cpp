@@ -18,7 +18,8 @@ namespace {
 class ColumnFitter : public QObject {
 public:
     ColumnFitter(GridView& view, GridHeader& header) : QObject(&view), view_(view), header_(header) {
-        view.treeView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The columns fill the rows' width; only words that need more than it bring a scroll bar.
+        view.treeView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         view.treeView()->viewport()->installEventFilter(this);
         connect(&header, &QHeaderView::sectionResized, this, &ColumnFitter::resized);
         connect(&header, &QHeaderView::sectionCountChanged, this, &ColumnFitter::later);
@@ -46,16 +47,39 @@ private:
         int total = 0;
         for (int c : columns) total += header_.sectionSize(c);
         if (room <= 0 || columns.empty() || total <= 0 || total == room) return;
-        fitting_ = true;
-        int left = room;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const int share = i + 1 == columns.size()
-                                  ? left
-                                  : int(std::lround(double(header_.sectionSize(columns[i])) * room / total));
-            const int size = std::max(share, header_.minimumSectionSize());
-            header_.resizeSection(columns[i], size);
-            left -= size;
+        // Shares in the proportions the columns have, none narrower than its own least (a wrapped
+        // caption's longest word): a column held at its least leaves the rest to the others.
+        std::vector<int> least(columns.size());
+        std::vector<bool> held(columns.size(), false);
+        for (size_t i = 0; i < columns.size(); ++i) least[i] = header_.minimumSizeOf(columns[i]);
+        std::vector<int> sizes(columns.size());
+        for (bool again = true; again;) {
+            again = false;
+            int free = room, freeTotal = 0;
+            for (size_t i = 0; i < columns.size(); ++i)
+                if (held[i]) free -= least[i];
+                else freeTotal += header_.sectionSize(columns[i]);
+            size_t last = columns.size();
+            for (size_t i = 0; i < columns.size(); ++i)
+                if (!held[i]) last = i;
+            int left = free;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                if (held[i]) {
+                    sizes[i] = least[i];
+                    continue;
+                }
+                sizes[i] = i == last || freeTotal <= 0
+                               ? left
+                               : int(std::lround(double(header_.sectionSize(columns[i])) * free / freeTotal));
+                left -= sizes[i];
+                if (sizes[i] < least[i]) {
+                    held[i] = true;
+                    again = true;
+                }
+            }
         }
+        fitting_ = true;
+        for (size_t i = 0; i < columns.size(); ++i) header_.resizeSection(columns[i], std::max(sizes[i], least[i]));
         fitting_ = false;
     }
 
@@ -72,7 +96,7 @@ private:
         if (at == columns.end() || columns.size() < 2) return;
         const int neighbour = at + 1 != columns.end() ? *(at + 1) : *(at - 1);
         fitting_ = true;
-        header_.resizeSection(neighbour, std::max(header_.minimumSectionSize(),
+        header_.resizeSection(neighbour, std::max(header_.minimumSizeOf(neighbour),
                                                   header_.sectionSize(neighbour) - (newSize - oldSize)));
         fitting_ = false;
         fit(); // what the neighbour could not give

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeaderV2>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QToolTip>
 #include <cmath>
@@ -24,6 +25,17 @@ GridHeader::GridHeader(GridView* view) : QHeaderView(Qt::Horizontal, view), view
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { view_->showHeaderMenu(mapToGlobal(pos), logicalIndexAt(pos)); });
+    // Also while the user drags a column narrower, and as a saved layout is read back.
+    connect(this, &QHeaderView::sectionResized, this, [this](int logical) { widenForCaptions(logical, logical); });
+    connect(this, &QHeaderView::sectionCountChanged, this, [this] { widenForCaptions(0, count() - 1); });
+}
+
+void GridHeader::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* old = this->model()) disconnect(old, &QAbstractItemModel::headerDataChanged, this, nullptr);
+    QHeaderView::setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::headerDataChanged, this,
+                [this](Qt::Orientation, int first, int last) { widenForCaptions(first, last); });
 }
 
 std::optional<bool> GridHeader::descendingOf(int logical) const {
@@ -46,8 +58,54 @@ void GridHeader::setWrapCaptions(bool on) {
     wrap_ = on;
     captions_.clear();
     sizeKey_.reset();
+    widenForCaptions(0, count() - 1);
     updateGeometry();
     viewport()->update();
+}
+
+int GridHeader::minimumSizeOf(int logical) const {
+    if (!wrap_ || !model() || logical < 0 || logical >= count()) return minimumSectionSize();
+    // Measured as the caption is laid out, to the fraction of a pixel, with a pixel to spare.
+    double widest = 0;
+    const QFontMetricsF metrics(font());
+    for (const QString& word : captionWords(model()->headerData(logical, orientation()).toString()))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    // The margins and sort arrow beside the caption, as a section of any width has them.
+    constexpr int Wide = 1000;
+    const int beside = Wide - captionRoom(logical, QRect(0, 0, Wide, fontMetrics().height() * 2)).width();
+    return std::max(minimumSectionSize(), int(std::ceil(widest)) + 1 + beside);
+}
+
+void GridHeader::widenForCaptions(int first, int last) {
+    if (!wrap_ || !model() || widening_) return;
+    if (last < 0) last = count() - 1;
+    widening_ = true;
+    for (int logical = std::max(0, first); logical <= last && logical < count(); ++logical) {
+        if (isSectionHidden(logical)) continue;
+        const int least = minimumSizeOf(logical);
+        if (sectionSize(logical) < least) resizeSection(logical, least);
+    }
+    widening_ = false;
+}
+
+QStringList GridHeader::captionLines(int logical) const {
+    if (!model() || logical < 0 || logical >= count()) return {};
+    const QString caption = model()->headerData(logical, orientation()).toString();
+    const int width = captionRoom(logical, QRect(0, 0, sectionSize(logical), height())).width();
+    if (!wrap_) return {fontMetrics().elidedText(caption, Qt::ElideRight, width)};
+    // As the caption is laid out for painting (laidCaption).
+    QTextLayout layout(withWordBreaks(caption), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        lines << layout.text().mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 QRect GridHeader::captionRoom(int logical, const QRect& rect) const {
@@ -58,19 +116,44 @@ QRect GridHeader::captionRoom(int logical, const QRect& rect) const {
     return style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(2, 0, -2, 0);
 }
 
+namespace {
+
+// Whether a caption's line may break before its letter at `i`, between the words of a name
+// written as one: after an underscore ("Lower_Abdomen"), or at a capital between small letters
+// ("ActualWeight"), never inside an abbreviation ("BMI", "pH").
+bool wordStartsAt(const QString& caption, qsizetype i) {
+    if (i <= 0 || i >= caption.size() || caption[i].isSpace() || caption[i - 1].isSpace()) return false;
+    if (caption[i - 1] == u'_') return caption[i] != u'_';
+    return i + 1 < caption.size() && caption[i].isUpper() && caption[i - 1].isLower() && caption[i + 1].isLower();
+}
+
+} // namespace
+
 QString withWordBreaks(const QString& caption) {
-    // Captions are often column names written as one word ("ActualWeight"): a capital between
-    // small letters starts a word the line may break before (an invisible zero-width space), so
-    // that such a caption breaks between its words rather than inside one.
+    // Captions are often column names written as one word: where a word starts, the line may
+    // break (an invisible zero-width space), so that such a caption breaks between its words
+    // rather than inside one.
     QString out;
     out.reserve(caption.size() + 4);
     for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (i > 0 && i + 1 < caption.size() && caption[i].isUpper() && caption[i - 1].isLower() &&
-            caption[i + 1].isLower())
-            out += QChar(0x200B);
+        if (wordStartsAt(caption, i)) out += QChar(0x200B);
         out += caption[i];
     }
     return out;
+}
+
+QStringList captionWords(const QString& caption) {
+    QStringList words;
+    QString word;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i].isSpace() || wordStartsAt(caption, i)) {
+            if (!word.isEmpty()) words << word;
+            word.clear();
+        }
+        if (!caption[i].isSpace()) word += caption[i];
+    }
+    if (!word.isEmpty()) words << word;
+    return words;
 }
 
 const QStaticText& GridHeader::laidCaption(const QString& caption, int width) const {
@@ -158,8 +241,11 @@ QSize GridHeader::sizeHint() const {
 }
 
 void GridHeader::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) sizeKey_.reset();
     QHeaderView::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        sizeKey_.reset();
+        widenForCaptions(0, count() - 1);
+    }
 }
 
 bool GridHeader::viewportEvent(QEvent* event) {

@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QStaticText>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -9,23 +10,41 @@ namespace grid {
 
 class GridView;
 
-// A caption with a break allowed (and nothing shown) between the words of a name written as one
-// ("GoalWeight" as "Goal" and "Weight"), for captions that wrap.
+// A caption with a break allowed (and nothing shown) between the words of a name written as one:
+// before a capital that starts a word ("GoalWeight" as "Goal" and "Weight") and after an
+// underscore ("Lower_Abdomen" as "Lower_" and "Abdomen"), for captions that wrap.
 QString withWordBreaks(const QString& caption);
+
+// The words of a caption, as it may break between them: at a space, after an underscore and
+// before a capital that starts a word.
+QStringList captionWords(const QString& caption);
 
 // The column headers of a grid view: sort marks for every sorted column, dragging a column out to
 // the group-by box to group by it.
 class GridHeader : public QHeaderView {
 public:
     explicit GridHeader(GridView* view);
+    void setModel(QAbstractItemModel* model) override;
 
     // The sort order's direction of a column, when it is in the order.
     std::optional<bool> descendingOf(int logical) const;
 
     // Captions wrap within their column instead of being cut, and the header is as tall as the
-    // tallest of them.
+    // tallest of them. A caption breaks only between its words: its column is never narrower
+    // than its longest word needs.
     void setWrapCaptions(bool on);
     bool wrapsCaptions() const { return wrap_; }
+
+    // The narrowest a section may be: with wrapped captions, as wide as its caption's longest
+    // word needs beside the header's margins and sort arrow.
+    int minimumSizeOf(int logical) const;
+
+    // Sections narrower than their caption's longest word needs are widened to it (after the
+    // sort order changes, since a sort arrow takes room of its own).
+    void widenForCaptions(int first = 0, int last = -1);
+
+    // The lines a section's caption is shown in at its present width (one when not wrapped).
+    QStringList captionLines(int logical) const;
 
 protected:
     // Every sorted column shows the style's arrow, which takes its own room beside the caption.
@@ -54,9 +73,11 @@ private:
     };
     // Where a section's caption goes, for a section of the given rectangle.
     QRect captionRoom(int logical, const QRect& rect) const;
+
     // The caption laid out for its room: cut at its end, or wrapped.
     const QStaticText& laidCaption(const QString& caption, int width) const;
     bool wrap_ = false;
+    bool widening_ = false;
     GridView* view_;
     int pressed_ = -1;
     QPoint pressPos_;

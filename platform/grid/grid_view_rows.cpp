@@ -54,8 +54,10 @@ db::Filter GridView::withFieldNames(db::Filter filter) const {
 
 void GridView::setSortKeys(const db::Sort& sort, bool tell) {
     rows_->setSort(sort);
-    header_->viewport()->update();
-    frozenHeader_->viewport()->update();
+    for (GridHeader* header : {header_, frozenHeader_}) {
+        header->widenForCaptions();
+        header->viewport()->update();
+    }
     groupBox_->update();
     if (!tell) return;
     db::Sort byField = sort;

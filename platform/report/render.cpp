@@ -5,6 +5,7 @@
 #include "platform/imaging/jpeg.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,10 +86,42 @@ struct TextPainter {
         painter.setWorldTransform(page);
         scaled = false;
     }
-    QRectF rect(const Box& b) const {
-        const QRectF r = map.rect(b);
-        return {r.x() / scale, r.y() / scale, r.width() / scale, r.height() / scale};
+    // A box in text pixels, exactly as wide and tall as the layout measured it, its side that the
+    // text is set to (or its middle) where the page puts that on the device. The device's page
+    // is a whole number of pixels, so its scale across is a little off the exact one: a box
+    // taken through it could come out a fraction of a pixel narrower than the line the layout
+    // fitted in it, and the line would be clipped or wrapped.
+    QRectF rect(const Box& b, HAlign align) const {
+        const double width = double(b.width) * kTextDpi / kUmPerInch;
+        const double left = align == HAlign::Left    ? map.x(b.x) / scale
+                            : align == HAlign::Right ? map.x(b.x + b.width) / scale - width
+                                                     : (map.x(b.x) + map.x(b.x + b.width)) / 2 / scale - width / 2;
+        return {left, map.y(b.y) / scale, width, double(b.height) * kTextDpi / kUmPerInch};
     }
+    // Whether a text that is not wrapped fits a box of `size` (text pixels) as the layout measures
+    // it, each line by its letters' advances and the lines by their height, where the painter
+    // would take it for one that runs past the box: the painter counts in the ink of a last letter
+    // that reaches past its advance (a slanted letter, an "f"), and would clip that ink.
+    bool fitsWhereThePainterWouldClip(const QString& text, QSizeF size) {
+        if (!metrics || metricsOf != current) {
+            metrics.emplace(painter.font(), painter.device());
+            metricsOf = current;
+        }
+        const bool lines = text.contains(u'\n');
+        // Any other text the painter clips only when its advances run past the box.
+        if (!lines && (text.isEmpty() || metrics->rightBearing(text.back()) >= 0)) return false;
+        // A hair of room, far below a device pixel, for the rounding of the measures.
+        constexpr double kRoom = 1.0 / 16;
+        const double width = size.width() + kRoom;
+        if (!lines) return metrics->height() <= size.height() + kRoom && metrics->horizontalAdvance(text) <= width;
+        const QList<QStringView> all = QStringView(text).split(u'\n');
+        if (double(all.size()) * metrics->lineSpacing() > size.height() + kRoom) return false;
+        for (const QStringView line : all)
+            if (metrics->horizontalAdvance(line.toString()) > width) return false;
+        return true;
+    }
+    std::optional<QFontMetricsF> metrics;
+    std::optional<FontDef> metricsOf;
 };
 
 void paintText(const DrawItem& item, QPainter& painter, TextPainter& texts) {
@@ -102,17 +135,22 @@ void paintText(const DrawItem& item, QPainter& painter, TextPainter& texts) {
     QString text = item.text;
     if (text.contains(u'\r')) text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     texts.use(item.font);
-    const QRectF r = texts.rect(item.box);
+    const QRectF r = texts.rect(item.box, item.hAlign);
     if (painter.pen().color() != item.colour || painter.pen().style() != Qt::SolidLine) painter.setPen(item.colour);
     // A component prints inside its own rectangle, as the layout measured it: without
     // Qt::TextDontClip the painter clips a text to its rectangle when, and only when, it runs
-    // past it, which spares a printer or PDF a clip of its own around every text.
+    // past it, which spares a printer or PDF a clip of its own around every text. Lines the
+    // layout measured as inside their box are never clipped, so that the ink of a last letter
+    // reaching past its advance (by a pixel or two at a screen's size) is drawn whole wherever
+    // the box falls on the device's pixels; wrapped lines are broken by the painter with the
+    // layout's own measure, room for that ink included.
     if (item.wrap) {
         // Words wrap, and a word wider than the box breaks at its edge.
         QTextOption option{Qt::Alignment(flags)};
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         painter.drawText(r, text, option);
     } else {
+        if (texts.fitsWhereThePainterWouldClip(text, r.size())) flags |= Qt::TextDontClip;
         painter.drawText(r, flags, text);
     }
 }

@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -176,6 +177,33 @@ TEST_F(ReportExplorerTest, TheFirstLaunchOpensTheExplorerOverTheReportingWindowA
         << "explorer at " << explorer.frameGeometry().x() << "," << explorer.frameGeometry().y();
     EXPECT_TRUE(explorer.frameGeometry().intersects(window.frameGeometry()));
     EXPECT_EQ(explorer.size(), QSize(720, 460).boundedTo(area.size()));
+}
+
+// The first launch shows every report's whole name: the name column is as wide as its longest
+// name needs, the folders keep their room beside it, and the window stays on the screen.
+TEST_F(ReportExplorerTest, TheFirstLaunchShowsTheLongestReportNamesWhole) {
+    store().addTemplate(production, "Favorites With Pro Carb Fat chart Production",
+                        peopleList("Favorites With Pro Carb Fat chart Production"));
+    const int other = store().addFolder("Kept aside", -1);
+    store().addTemplate(other, "Favorites_by_food_group_32_nuts Production",
+                        peopleList("Favorites_by_food_group_32_nuts Production"));
+    ReportExplorerWindow& explorer = launch();
+    QCoreApplication::processEvents();
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(explorer.frameGeometry()));
+    EXPECT_GE(explorer.width(), 720);
+    // As views, whose measures of their contents trees keep to themselves.
+    QAbstractItemView* list = explorer.findChild<QTreeWidget*>("ReportList");
+    QAbstractItemView* folders = explorer.findChild<QTreeWidget*>("FolderTree");
+    QHeaderView* header = static_cast<QTreeWidget*>(list)->header();
+    for (const int folder : {production, other}) {
+        explorer.showFolder(folder);
+        QCoreApplication::processEvents();
+        ASSERT_GT(list->model()->rowCount(), 0);
+        EXPECT_GE(header->sectionSize(0), list->sizeHintForColumn(0)) << "names cut in folder " << folder;
+        EXPECT_GE(list->viewport()->width(), header->length()) << "columns past the list's edge";
+    }
+    EXPECT_GE(folders->viewport()->width(), folders->sizeHintForColumn(0)) << "folder names cut";
 }
 
 TEST_F(ReportExplorerTest, ALaunchThatCannotOpenTheReportTableSaysWhyInTheStatusPanel) {

@@ -3,6 +3,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_file.h"
 #include "platform/chart/chart_view.h"
+#include "platform/grid/grid_header.h"
 #include "platform/grid/grid_view.h"
 #include "common/report_starter.h"
 #include "platform/ui/program_folder.h"
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QTimeEdit>
 #include <memory>
 
@@ -371,6 +373,39 @@ TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
     EXPECT_EQ(dm->SuppressTotals, 0);
     EXPECT_FALSE(dm->Meals.controlsDisabled());
     EXPECT_FALSE(dm->dxTotals.controlsDisabled());
+}
+
+// At the window's own size every grid whose captions wrap breaks them only between their words
+// ("Lower_" "Abdomen", never "Lower_Abd" "omen"), and so do the Measurements grid's columns that a
+// user drags narrow.
+TEST_F(TrackerWindowTest, EveryWrappedGridCaptionBreaksOnlyBetweenItsWords) {
+    addWorkedExamplePerson();
+    open();
+    QCoreApplication::processEvents();
+    QStringList broken;
+    int wrapped = 0;
+    const auto check = [&](grid::GridView* view) {
+        auto* header = dynamic_cast<grid::GridHeader*>(view->treeView()->header());
+        if (!header || !header->wrapsCaptions()) return;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            ++wrapped;
+            const QString caption = header->model()->headerData(c, Qt::Horizontal).toString();
+            const QStringList lines = header->captionLines(c);
+            QStringList words;
+            for (const QString& line : lines) words += grid::captionWords(line);
+            if (words != grid::captionWords(caption))
+                broken << view->objectName() + QStringLiteral(": ") + lines.join(u'|');
+        }
+    };
+    for (grid::GridView* view : form->findChildren<grid::GridView*>()) check(view);
+    EXPECT_GT(wrapped, 40);
+    auto* measurements = w<grid::GridView>("MeasureView");
+    ASSERT_TRUE(measurements);
+    for (const char* column : {"Lower_Abdomen", "Right_Bicep", "Right_Forearm", "Right_Thigh", "Right_Wrist"})
+        measurements->setColumnWidth(QString::fromLatin1(column), 10);
+    check(measurements);
+    EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -189,7 +189,8 @@ TEST(ChartRenderer, AxisGridLinesAndLabelsFollowTheirSwitches) {
 
 TEST(ChartRenderer, PieCalloutsStayInsideTheChart) {
     // Macro pies as the main window draws them: percent callouts, no legend, in the narrow and
-    // wide places the windows give them.
+    // wide places the windows give them; a callout keeps clear of the chart's edges, which may be
+    // a window's.
     const struct {
         const char* name;
         std::vector<double> slices;
@@ -223,8 +224,8 @@ TEST(ChartRenderer, PieCalloutsStayInsideTheChart) {
             EXPECT_GE(layout.plot.width(), 0.4 * std::min(size.width(), size.height()) - 1)
                 << "the pie stays more than a dot";
             for (const QRectF& box : layout.marks)
-                EXPECT_TRUE(area.contains(box)) << box.left() << "," << box.top() << " " << box.width() << "x"
-                                                << box.height();
+                EXPECT_TRUE(area.adjusted(4, 4, -4, -4).contains(box))
+                    << box.left() << "," << box.top() << " " << box.width() << "x" << box.height();
         }
     }
 }

@@ -765,11 +765,87 @@ TEST(GridView, WrappedCaptionsBreakBetweenTheWordsOfANameWrittenAsOne) {
               QStringList({"Actual", "Weight"}));
     EXPECT_EQ(lines("GoalWeight", metrics.horizontalAdvance("GoalWeig")), QStringList({"Goal", "Weight"}));
     EXPECT_EQ(lines("GoalWeight", metrics.horizontalAdvance("GoalWeight") + 4), QStringList({"GoalWeight"}));
-    EXPECT_EQ(lines("Heart_Rate", metrics.horizontalAdvance("Heart_Ra")).size(), 2);
-    EXPECT_EQ(lines("Weight", metrics.horizontalAdvance("Wei")).join(""), "Weight");
+    EXPECT_EQ(lines("Heart_Rate", metrics.horizontalAdvance("Heart_Ra")), QStringList({"Heart_", "Rate"}));
+    EXPECT_EQ(lines("Lower_Abdomen", metrics.horizontalAdvance("Lower_Abdo")), QStringList({"Lower_", "Abdomen"}));
+    EXPECT_EQ(lines("Right_Forearm", metrics.horizontalAdvance("Right_Forea")), QStringList({"Right_", "Forearm"}));
     // Abbreviations stay whole.
-    for (const char* whole : {"BMI", "pH", "LDL_mg"})
+    for (const char* whole : {"BMI", "pH", "HDL"})
         EXPECT_EQ(withWordBreaks(whole), whole);
+}
+
+// The words a caption may break between: at a space, after an underscore, before a capital that
+// starts a word; an abbreviation and a run of underscores are one word.
+TEST(GridView, CaptionWordsAreSplitWhereACaptionMayBreak) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"Lower_Abdomen", {"Lower_", "Abdomen"}},
+        {"Right_Bicep", {"Right_", "Bicep"}},
+        {"GoalWeight", {"Goal", "Weight"}},
+        {"Actual Weight", {"Actual", "Weight"}},
+        {"LDL_mg", {"LDL_", "mg"}},
+        {"Blood  Pressure_Systolic", {"Blood", "Pressure_", "Systolic"}},
+        {"pH", {"pH"}},
+        {"BMI", {"BMI"}},
+        {"A__B", {"A__", "B"}},
+        {"", {}},
+    };
+    for (const auto& [caption, words] : cases) EXPECT_EQ(captionWords(caption), words) << caption;
+}
+
+// Wrapped captions break only between their words: a column too narrow for its caption's longest
+// word is widened to it as the captions start to wrap, when it is given a narrower width (as a
+// saved layout or a drag does) and when the columns share the view's width, the others giving
+// way; a column's lines are then whole words.
+TEST(GridView, AWrappedCaptionsColumnIsNeverNarrowerThanItsLongestWord) {
+    ViewFixture f;
+    GridView& view = f.view;
+    auto* header = static_cast<GridHeader*>(view.treeView()->header());
+    const std::pair<const char*, const char*> captions[] = {
+        {"Meal", "Lower_Abdomen"}, {"Food", "Right_Forearm of the day"}, {"Protein_g", "ActualWeight"}, {"Day", "Right_Wrist"}};
+    for (const auto& [column, caption] : captions) {
+        view.column(QString::fromLatin1(column)).caption = QString::fromLatin1(caption);
+        view.columnChanged(QString::fromLatin1(column));
+        view.setColumnWidth(QString::fromLatin1(column), 30);
+    }
+    QCoreApplication::processEvents();
+    const auto wordsWhole = [&](const char* when, bool wraps) {
+        for (const auto& [column, caption] : captions) {
+            const int logical = view.columnIndex(QString::fromLatin1(column));
+            const QStringList lines = header->captionLines(logical);
+            // Each line is a run of the caption's words, and all of them make the caption.
+            QStringList words;
+            for (const QString& line : lines) words += captionWords(line);
+            EXPECT_EQ(words, captionWords(QString::fromLatin1(caption))) << when << ": " << caption << " in "
+                                                                          << lines.join(u'|').toStdString();
+            if (wraps) {
+                EXPECT_GE(lines.size(), 2) << when << ": " << caption << " wraps";
+            }
+        }
+    };
+    EXPECT_EQ(header->captionLines(view.columnIndex(QStringLiteral("Meal"))).size(), 1) << "cut, as before";
+    EXPECT_EQ(view.columnWidth(QStringLiteral("Meal")), 30);
+
+    wrapHeaderCaptions(view);
+    QCoreApplication::processEvents();
+    wordsWhole("wrapped", true);
+    const int abdomen = view.columnWidth(QStringLiteral("Meal"));
+    EXPECT_GT(abdomen, 30);
+    view.setColumnWidth(QStringLiteral("Meal"), 20);
+    EXPECT_EQ(view.columnWidth(QStringLiteral("Meal")), abdomen) << "no narrower than \"Abdomen\"";
+    view.setColumnWidth(QStringLiteral("Meal"), abdomen + 40);
+    EXPECT_EQ(view.columnWidth(QStringLiteral("Meal")), abdomen + 40) << "wider is the user's to choose";
+
+    // Sharing a width too small for the captions' words at the proportions the columns have.
+    view.setColumnWidth(QStringLiteral("Meal"), 30);
+    view.setColumnWidth(QStringLiteral("Food"), 600);
+    fitColumnsToWidth(view);
+    view.resize(420, 400);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    wordsWhole("sharing the width", false);
+    int shown = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c)) shown += header->sectionSize(c);
+    EXPECT_EQ(shown, view.treeView()->viewport()->width()) << "the rows stay filled";
 }
 
 TEST(GridView, HeaderAutoHeightWrapsCaptionsAndAutoWidthFillsTheRows) {

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -339,4 +341,86 @@ TEST(ReportRender, AWrappedTextBreaksAWordWiderThanItsBoxAtItsWidth) {
     EXPECT_GT(ink.height() / scale, 20);
     EXPECT_GT(ink.width() / scale, 25);
     EXPECT_LE(ink.right() / scale, 40.5);
+}
+
+// A line the layout measured as inside its box is drawn whole wherever the box falls on the
+// device's pixels: at several fractions of a pixel across, at the preview's 96 dpi and a picture's
+// 150, it inks the same as in a box far wider (on its right for a line set left, on its left for
+// one set right), in upright, bold and slanted letters. For a line that is not wrapped "inside"
+// is its letters' advances; a wrapped one is broken by the painter, whose measure of a line that
+// fits leaves room for the ink of a slanted last letter. A line longer than its box is still cut
+// (ATextLongerThanItsBoxInksNothingOutsideIt).
+TEST(ReportRender, ALineThatFitsItsBoxIsDrawnWholeWhereverTheBoxFallsOnThePixels) {
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(int(std::lround(kTextDpi / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(kTextDpi / 0.0254)));
+    const auto toUm = [](double pixels) { return pixels * 25400 / kTextDpi; };
+    // The narrowest box (micrometres) that holds the line, by the measure the line is drawn with.
+    const auto narrowest = [&](const DrawItem& item) {
+        QFont font(drawnFontFamily(item.font.family));
+        font.setPointSizeF(item.font.size);
+        font.setBold(item.font.bold);
+        font.setItalic(item.font.italic);
+        qint64 width = qint64(std::ceil(toUm(QFontMetricsF(font, &device).horizontalAdvance(item.text))));
+        if (!item.wrap) return width;
+        const auto oneLine = [&](qint64 um) {
+            QTextLayout layout(item.text, font, &device);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(double(um) * kTextDpi / 25400);
+            const bool whole = !layout.createLine().isValid();
+            layout.endLayout();
+            return whole;
+        };
+        while (!oneLine(width)) width += 10;
+        return width;
+    };
+    struct Line {
+        const char* text;
+        double size;
+        bool bold, italic;
+        HAlign align;
+    };
+    const Line lines[] = {
+        {"Fatty acids, total saturated fat", 10, true, false, HAlign::Left},
+        {"Total lipid (fat)", 8, true, false, HAlign::Left},
+        {"Babyfood, dinner, vegetables and lamb, junior", 8, false, false, HAlign::Left},
+        {"Notes: take with water before breakfast, half a tablet", 9, false, false, HAlign::Left},
+        {"Shopping list: apples, pears, yoghurt, wholemeal bread", 10, false, true, HAlign::Left},
+        {"Total carbohydrate 1234.56 g", 8, true, false, HAlign::Right},
+        {"Weight 72.35 kilograms; ketosis trace", 8, false, true, HAlign::Right},
+    };
+    int drawn = 0;
+    QStringList cut;
+    for (const Line& l : lines)
+        for (const bool wrap : {false, true}) {
+            DrawItem item = text(QString::fromLatin1(l.text), 0, 0, l.size);
+            item.font.bold = l.bold;
+            item.font.italic = l.italic;
+            item.hAlign = l.align;
+            item.wrap = wrap;
+            item.box.width = narrowest(item);
+            item.box.height = 6000;
+            for (const double dpi : {96.0, 150.0})
+                for (int eighth = 0; eighth < 8; ++eighth) {
+                    item.box.x = 60000 + qint64(std::lround(eighth * 25400 / dpi / 8));
+                    Page strip;
+                    strip.width = item.box.x + item.box.width + 60000;
+                    strip.height = item.box.height;
+                    strip.items = {item};
+                    Page wider = strip;
+                    wider.items[0].box.width += 50000;
+                    if (l.align == HAlign::Right) wider.items[0].box.x -= 50000;
+                    ++drawn;
+                    if (pageImage(strip, dpi) != pageImage(wider, dpi))
+                        cut << QStringLiteral("%1%2 at %3 dpi, %4/8 pixel across")
+                                   .arg(item.text, wrap ? " (wrapped)" : "")
+                                   .arg(dpi)
+                                   .arg(eighth);
+                }
+        }
+    EXPECT_EQ(drawn, 224);
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << cut.join(u'\n').toStdString();
 }

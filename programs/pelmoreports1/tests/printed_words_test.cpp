@@ -76,17 +76,36 @@ Extent extentOf(const report::DrawItem& item) {
     return {std::max(x, left), std::min(x + width, left + widest), widest > width + 0.01};
 }
 
-// Every text cut by its box, and every two texts on one line whose boxes overlap or whose letters
-// come closer than a space of a small letter (a value and its unit stand a space apart), page by
-// page.
+// Every text cut by its box, every two texts on one line whose boxes overlap or whose letters
+// come closer than a space of a small letter (a value and its unit stand a space apart), and every
+// text inside an outlined box whose letters come as close to the outline, page by page.
 constexpr double MinimumGap = 0.5;
 QStringList faults(const report::Document& document) {
     QStringList found;
     for (size_t p = 0; p < document.pages.size(); ++p) {
         std::vector<std::pair<const report::DrawItem*, Extent>> texts;
-        for (const report::DrawItem& item : document.pages[p].items)
+        std::vector<const report::DrawItem*> outlines;
+        for (const report::DrawItem& item : document.pages[p].items) {
             if (item.kind == report::ItemKind::Text && !item.text.trimmed().isEmpty() && !item.wrap)
                 texts.emplace_back(&item, extentOf(item));
+            if (item.kind == report::ItemKind::Shape && item.pen.isValid() && item.penWidth > 0)
+                outlines.push_back(&item);
+        }
+        for (const report::DrawItem* outline : outlines) {
+            const report::Box& o = outline->box;
+            for (const auto& [text, extent] : texts) {
+                const report::Box& t = text->box;
+                if (t.y < o.y || t.y + t.height > o.y + o.height || t.x < o.x || t.x + t.width > o.x + o.width)
+                    continue; // not inside it
+                const double inside = millimetres(o.x + outline->penWidth), insideEnd =
+                                                                                 millimetres(o.x + o.width - outline->penWidth);
+                if (extent.left - inside < MinimumGap || insideEnd - extent.right < MinimumGap)
+                    found << QStringLiteral("page %1: \"%2\" touches the outline of %3")
+                                 .arg(p + 1)
+                                 .arg(text->text)
+                                 .arg(outline->box.y);
+            }
+        }
         for (size_t i = 0; i < texts.size(); ++i) {
             const auto& [a, ea] = texts[i];
             if (ea.cut) found << QStringLiteral("page %1: \"%2\" is cut").arg(p + 1).arg(a->text);
@@ -123,7 +142,8 @@ protected:
 
     // A person with one meal day of the longest food names, each with one of the longest units.
     int addPersonEatingLongNames(const QString& name, const QDate& day, int foods) {
-        const int person = test::addPerson(dm, name, {{"Calories_kcal", 2000}, {"Protein_g", 100}});
+        const int person =
+            test::addPerson(dm, name, {{"Calories_kcal", 2000}, {"Protein_g", 100}, {"Sodium_mg", 2300}});
         const int dayKey = test::addDay(dm, person, day, "Workday");
         const QStringList names = test::longestFoodNames(foods), units = test::longestFoodUnits(foods);
         for (int i = 0; i < foods; ++i)
@@ -133,7 +153,9 @@ protected:
                               {"Calories_kcal", 1234.56},
                               {"Protein_g", 123.45},
                               {"Fat_Total_Lipids_g", 123.45},
-                              {"Carbohydrates_g", 1234.56}});
+                              {"Carbohydrates_g", 1234.56},
+                              {"Sodium_mg", 1234.56},
+                              {"Grams_g", 1234.56}});
         return person;
     }
 
@@ -146,8 +168,9 @@ protected:
 };
 
 // A wrapped Food column of 72.5 mm in 8 points, as the favourites list prints it, over the longest
-// food names: each line, drawn at the preview's 96 dpi, a picture's 150 dpi and the layout's 1200,
-// is drawn whole inside its box: it draws the same when its box is made wider.
+// food names: each line, drawn at the preview's 96 dpi and a picture's 150 dpi wherever its box
+// falls on their pixels, and at the layout's 1200, is drawn whole inside its box: it draws the
+// same when its box is made wider.
 TEST_F(PrintedWordsTest, WrappedFoodNamesAreDrawnWholeOnScreenInPicturesAndInPrint) {
     addPersonEatingLongNames("Ann Walker", QDate(2026, 3, 2), 40);
     report::ReportDef def;
@@ -181,11 +204,16 @@ TEST_F(PrintedWordsTest, WrappedFoodNamesAreDrawnWholeOnScreenInPicturesAndInPri
             strip.height = item.box.height;
             strip.items = {item};
             strip.items[0].box.y = 0;
-            report::Page wider = strip;
-            wider.items[0].box.width += 50000;
+            // Wherever the box falls on the device's pixels: at quarters of a pixel across.
             for (const double dpi : {96.0, 150.0, 1200.0})
-                if (report::pageImage(strip, dpi) != report::pageImage(wider, dpi))
-                    cut << QStringLiteral("%1 at %2 dpi").arg(item.text).arg(dpi);
+                for (int quarter = 0; quarter < (dpi < 1200 ? 4 : 1); ++quarter) {
+                    report::Page at = strip;
+                    at.items[0].box.x += qint64(std::lround(quarter * 25400 / dpi / 4));
+                    report::Page wider = at;
+                    wider.items[0].box.width += 50000;
+                    if (report::pageImage(at, dpi) != report::pageImage(wider, dpi))
+                        cut << QStringLiteral("%1 at %2 dpi, %3/4 pixel across").arg(item.text).arg(dpi).arg(quarter);
+                }
         }
     EXPECT_GT(lines, 40); // some of the names take two lines
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " lines cut:\n" << joined(cut).toStdString();

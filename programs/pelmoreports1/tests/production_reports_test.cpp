@@ -3,6 +3,7 @@
 #include "platform/imaging/jpeg.h"
 #include "platform/report/document.h"
 #include "platform/report/hooks.h"
+#include "platform/report/render.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -371,6 +373,38 @@ TEST_F(ProductionReportsTest, EveryShippedTemplatePrintsWithItsTitleOnTheFirstPa
         EXPECT_TRUE(std::any_of(document.pages.back().items.begin(), document.pages.back().items.end(),
                                 [&](const report::DrawItem& item) { return item.text == pages; }));
     }
+}
+
+// Every line of every shipped template's first page is drawn whole on screen and in pictures,
+// wherever the page falls on the device's pixels: at 96 and 150 dpi, at thirds of a pixel across,
+// the page draws the same as with every text's box made far wider on the side its text runs to.
+TEST_F(ProductionReportsTest, EveryShippedTemplatesLinesAreDrawnWholeWhereverThePageFallsOnThePixels) {
+    const auto drawn = [](const report::Page& page, double dpi, double across) {
+        QImage image(int(std::ceil(double(page.width) * dpi / 25400)) + 1,
+                     int(std::ceil(double(page.height) * dpi / 25400)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintPage(page, painter,
+                  QRectF(across, 0, double(page.width) * dpi / 25400, double(page.height) * dpi / 25400));
+        return image;
+    };
+    QStringList cut;
+    for (const pelmo::mkdata::ProductionTemplate& t : pelmo::mkdata::productionTemplates()) {
+        const report::Document document = print(t.name);
+        ASSERT_FALSE(document.pages.empty()) << t.name.toStdString();
+        const report::Page& page = document.pages.front();
+        report::Page wider = page;
+        for (report::DrawItem& item : wider.items) {
+            if (item.kind != report::ItemKind::Text || item.wrap || item.back.isValid()) continue;
+            if (item.hAlign != report::HAlign::Left) item.box.x -= 50000;
+            item.box.width += item.hAlign == report::HAlign::Center ? 100000 : 50000;
+        }
+        for (const double dpi : {96.0, 150.0})
+            for (int third = 0; third < 3; ++third)
+                if (drawn(page, dpi, third / 3.0) != drawn(wider, dpi, third / 3.0))
+                    cut << QStringLiteral("%1 at %2 dpi, %3/3 pixel across").arg(t.name).arg(dpi).arg(third);
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
 // The preview's caption is the title the report prints, not the name it is stored under.
