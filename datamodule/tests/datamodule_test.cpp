@@ -8,6 +8,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "schema/nutrients.h"
 #include "schema/schema.h"
+#include "testsupport/held_table.h"
 #include "testsupport/people.h"
 #include "testsupport/small_disk.h"
 #include "testsupport/test_program_folder.h"
@@ -387,38 +388,15 @@ TEST_F(DataModuleTest, AMissingTableFileNamesOnlyItsComponents) {
 // program is saving, and opens no table after it (each would wait as long again).
 TEST_F(DataModuleTest, ATableAnotherProgramHoldsPastTheWaitIsSaidOnceAsASaveGoingOn) {
     TestProgramFolder folder;
-    const QByteArray meals = QDir(folder.dataPath()).filePath("meals.adt").toUtf8();
-    int up[2], down[2];
-    ASSERT_EQ(::pipe(up), 0);
-    ASSERT_EQ(::pipe(down), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        // Keeps the file's lock that readers wait for, as a closing checkpoint does.
-        sqlite3* db = nullptr;
-        char b = 'h';
-        if (sqlite3_open_v2(meals.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM meals; COMMIT",
-                         nullptr, nullptr, nullptr) != SQLITE_OK ||
-            ::write(up[1], &b, 1) != 1 || ::read(down[0], &b, 1) != 1)
-            ::_exit(2);
-        ::_exit(0);
-    }
-    char b = 0;
-    ASSERT_EQ(::read(up[0], &b, 1), 1);
-    {
-        DataModule module;
-        EXPECT_EQ(dialogs.texts(),
-                  QStringList{"Error: Cannot open Meals. Another program is saving to the data folder.\rStart this "
-                              "program again when it has finished."});
-        EXPECT_TRUE(pelmo::programEndRequested());
-        EXPECT_TRUE(module.PersonDay.active());
-        EXPECT_FALSE(module.canusda.active());
-    }
-    ASSERT_EQ(::write(down[1], &b, 1), 1);
-    int status = 0;
-    ::waitpid(other, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {up[0], up[1], down[0], down[1]}) ::close(fd);
+    const pelmo::test::TableHeldByAnotherProgram other(QDir(folder.dataPath()).filePath("meals.adt"));
+    ASSERT_TRUE(other.held());
+    DataModule module;
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"Error: Cannot open Meals. Another program is saving to the data folder.\rStart this "
+                          "program again when it has finished."});
+    EXPECT_TRUE(pelmo::programEndRequested());
+    EXPECT_TRUE(module.PersonDay.active());
+    EXPECT_FALSE(module.canusda.active());
 }
 
 // Presko packing the food table, or a food table that is damaged, is said once by what it is,

@@ -8,6 +8,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/report_data_module.h"
 #include "reports/template_store.h"
+#include "testsupport/held_table.h"
 #include "testsupport/report_fixture.h"
 #include "testsupport/small_disk.h"
 #include "testsupport/test_program_folder.h"
@@ -104,6 +105,20 @@ TEST(ReportingWindowDiskFull, AStartOnANearlyFullDiskSaysOnceThatTheDiskIsFullAn
     }
     EXPECT_GE(said, 3);
     EXPECT_GE(started, 1) << "with the disk's room all free the program starts";
+}
+
+// A table another program holds past the wait (as it writes the table's log into the file on
+// closing it) is said plainly, and the window opens with the message in its status panel.
+TEST_F(ReportingWindowTest, ATableAnotherProgramHoldsPastTheWaitIsSaidAsASaveGoingOn) {
+    const pelmo::test::TableHeldByAnotherProgram other(QDir(folder.dataPath()).filePath("meals.adt"));
+    ASSERT_TRUE(other.held());
+    ReportDataModule dm;
+    ReportingWindow window(dm);
+    EXPECT_FALSE(window.startUp());
+    const QString said = "Could not open Meals_Tbl: another program is saving to the data folder.\rStart this "
+                         "program again when it has finished.";
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{said});
+    EXPECT_FALSE(window.mustEnd());
 }
 
 TEST_F(ReportingWindowTest, ProductionReportsIsFoundInAnyLetterCaseBeforeTheCommandLineRuns) {
