@@ -387,6 +387,41 @@ TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
     EXPECT_EQ(dm->PersonDB.value("BirthDate").toDateTime(), bobsBirth);
 }
 
+// A birth date typed over the whole box, in the form it shows or as digits, is taken whole: not the
+// typed month and day under the old year.
+TEST_F(PeopleWindowTest, ABirthDateTypedOverTheWholeBoxIsTakenWhole) {
+    addPerson("Alice");
+    dm->PersonDB.edit();
+    dm->PersonDB.setValue("BirthDate", QDate(1985, 4, 20).startOfDay());
+    dm->PersonDB.post();
+    addPerson("Bob"); // a new person's birth date, a year before today
+    const struct {
+        const char* person;
+        const char* typed;
+        QDate taken;
+    } cases[] = {{"Alice", "1990-06-15", QDate(1990, 6, 15)}, {"Bob", "19850420", QDate(1985, 4, 20)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.person);
+        gotoPerson(c.person);
+        std::unique_ptr<PeopleWindow> form = openWindow();
+        child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet2"));
+        QApplication::setActiveWindow(form.get());
+        auto* birth = child<QDateEdit>(*form, "cxDBDateEdit1");
+        birth->setFocus();
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(birth, QString::fromLatin1(c.typed));
+        QTest::keyClick(birth, Qt::Key_Tab);
+        EXPECT_EQ(birth->date(), c.taken);
+        const PersonAge age = personAge(c.taken.startOfDay(), QDateTime::currentDateTime());
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(), QString::number(age.years));
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text(), QString::number(age.months));
+        dialogs.clearLog();
+        dialogs.answerYes(); // save the change
+        form->close();
+        EXPECT_EQ(dm->PersonDB.value("BirthDate").toDate(), c.taken);
+    }
+}
+
 TEST_F(PeopleWindowTest, NoTwoCaptionsShareTheirAltKey) {
     addPerson("Alice");
     std::unique_ptr<PeopleWindow> form = openWindow();
