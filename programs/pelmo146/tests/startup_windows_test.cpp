@@ -605,6 +605,43 @@ namespace {
 // The food windows and the Recipe Chest are tool windows of the main window: the window manager keeps
 // them above it, and never above another program's windows, so that a report preview or a browser
 // they start comes to the front over them.
+// Pick Meal and Time opened by the chest's "Add Recipe Header to Meal" takes Return as OK, as it does
+// from the Food Database: in the meal name and in the time.
+TEST_F(RecipeAddsTest, PickMealAndTimeFromTheChestTakesReturnAsOk) {
+    start([](DataModule& data) {
+        pelmo::test::addPerson(data, "Ann");
+        pelmo::test::addDay(data, QDate(2024, 3, 4));
+        data.Recipe.append();
+        data.Recipe.setValue("Recipe_Name", "Soup");
+        data.Recipe.setValue("Servings", 1);
+        data.Recipe.post();
+    });
+    ASSERT_TRUE(program->mainWindow);
+    MainWindow& main = *program->mainWindow;
+    main.show();
+    dialogs.clearLog();
+    QStringList accepted;
+    QTimer::singleShot(0, [&] {
+        RecipeChestWindow& chest = *chestOf(program);
+        for (const char* box : {"cxComboBox1", "cxTimeEdit1"}) {
+            QTimer::singleShot(0, [&accepted, box] {
+                auto* pick = qobject_cast<PickMealDialog*>(QApplication::activeModalWidget());
+                if (!pick) return;
+                QWidget* typedInto = pick->findChild<QWidget*>(QLatin1String(box));
+                typedInto->setFocus();
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : typedInto, Qt::Key_Return);
+                if (!pick->isVisible()) accepted << box;
+                pick->reject();
+            });
+            pelmo::test::child<QPushButton>(chest, "cxButton2")->click(); // "Add Recipe Header to Meal"
+        }
+        chest.close();
+    });
+    child<QPushButton>(main, "cxButton10")->click();
+    EXPECT_EQ(accepted, (QStringList{"cxComboBox1", "cxTimeEdit1"}));
+    EXPECT_EQ(data().Meals.recordCount(), 2);
+}
+
 TEST_F(StayOnTopWindowsTest, TheFoodWindowsAndTheChestStayAboveTheMainWindowOnly) {
     start([](DataModule& data) { pelmo::test::addPerson(data, "Ann"); });
     ASSERT_TRUE(program->mainWindow);
