@@ -5,6 +5,7 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/links.h"
 #include "platform/ui/mnemonics.h"
+#include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
 #include "testsupport/child.h"
@@ -520,6 +521,48 @@ TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeFromOneUseToTheNext) {
         form->close();
     }
     EXPECT_EQ(sizes, QStringList(3, sizes[0]));
+}
+
+// Within one use, adding a person and then a weight leaves the window at the size it opened with, its
+// pages needing no more room than they did: a window shown at its least size would grow (the chosen
+// weight's date is wider than the empty label of a new person).
+TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeWhileAPersonAndAWeightAreAdded) {
+    addPerson("Bob");
+    addRowsForCurrentPerson(3);
+    std::unique_ptr<PeopleWindow> form = openWindow();
+    QApplication::processEvents();
+    const QSize opened = form->size();
+    std::vector<std::pair<QWidget*, QSize>> least;
+    for (const char* part : {"cxPageControl1", "cxGroupBox5"})
+        least.emplace_back(child<QWidget>(*form, part), child<QWidget>(*form, part)->minimumSizeHint());
+    QStringList grown;
+    const auto check = [&](const char* after) {
+        QApplication::processEvents();
+        if (form->size() != opened)
+            grown << QStringLiteral("%1: %2x%3").arg(after).arg(form->width()).arg(form->height());
+        for (const auto& [part, size] : least)
+            if (part->minimumSizeHint().width() > size.width())
+                grown << QStringLiteral("%1: %2 needs %3").arg(after, part->objectName())
+                             .arg(part->minimumSizeHint().width());
+    };
+    dialogs.answerYes();
+    dialogs.answerInput("Dana");
+    child<QPushButton>(*form, "cxButton1")->click();
+    ASSERT_EQ(dm->PersonDB.value("Person").toString(), "Dana");
+    check("a person added");
+    auto* pages = child<QTabWidget>(*form, "cxPageControl1");
+    pages->setCurrentWidget(child<QWidget>(*form, "cxTabSheet3"));
+    check("the weight plan shown");
+    child<pelmo::ui::NullableSpinBox>(*form, "cxSpinEdit15")->setValue(150);
+    child<pelmo::ui::NullableSpinBox>(*form, "cxSpinEdit16")->setValue(162.5);
+    dialogs.clearLog();
+    child<QPushButton>(*form, "cxButton33")->click();
+    ASSERT_EQ(dialogs.texts(), QStringList{"A new weight record has been entered"});
+    check("a weight added");
+    pages->setCurrentIndex(0);
+    check("back on the first page");
+    EXPECT_EQ(grown, QStringList());
+    form->close();
 }
 
 TEST(MedicalConditionsPrintTest, AHeadingBetweenBlankLinesThenTheMemoIndented) {
