@@ -477,7 +477,8 @@ TEST_F(PickMealTest, ATimeTypedOverTheWholeBoxIsTakenWholeByEnter) {
     EXPECT_EQ(data.Meals.recordCount(), 0);
     dialogs.clearLog();
     dialog.hide();
-    for (const auto& [typed, taken] : {std::pair{"1200", QTime(12, 0)}, std::pair{"7:30 pm", QTime(19, 30)}}) {
+    for (const auto& [typed, taken] :
+         {std::pair{"1200", QTime(12, 0)}, std::pair{"7:30 pm", QTime(19, 30)}}) {
         SCOPED_TRACE(typed);
         data.Meals.first(); // the dialog offers the current meal's time: none yet, then 7:00 again
         while (!data.Meals.isEmpty())

@@ -112,9 +112,7 @@ RowValues rowValues(db::DataSet& row) {
 }
 
 RowValues withoutEmptyValues(RowValues values) {
-    std::erase_if(values, [](const auto& value) {
-        return isEmptyValue(value.second);
-    });
+    std::erase_if(values, [](const auto& value) { return isEmptyValue(value.second); });
     return values;
 }
 

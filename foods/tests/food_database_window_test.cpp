@@ -173,7 +173,8 @@ TEST_F(FoodDatabaseWindowTest, ALongUnitShowsFromItsStartInAWideBox) {
     window->resize(400, 600);
     QCoreApplication::processEvents();
     auto* box = part<QLineEdit>("Edit3");
-    ASSERT_LT(box->contentsRect().width(), box->fontMetrics().horizontalAdvance(unit)) << "too narrow to show it all";
+    ASSERT_LT(box->contentsRect().width(), box->fontMetrics().horizontalAdvance(unit))
+        << "too narrow to show it all";
     window->activateWindow();
     box->setFocus();
     box->end(false); // as the End key does

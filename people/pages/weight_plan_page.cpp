@@ -245,8 +245,8 @@ QGroupBox* WeightPlanPage::buildChosenDimensions() {
         QLabel* value = field(QStringLiteral("Chosen") + column, &dm_.Measurements_DS, length.column);
         reserveWidthFor(value, numbers);
         grid->addWidget(value, row, 1);
-        QLabel* unit = field(QStringLiteral("Chosen") + column + QStringLiteral("Measure"), &dm_.Measurements_DS,
-                             col::Measure);
+        QLabel* unit = field(QStringLiteral("Chosen") + column + QStringLiteral("Measure"),
+                             &dm_.Measurements_DS, col::Measure);
         reserveWidthFor(unit, units);
         grid->addWidget(unit, row++, 2);
     }

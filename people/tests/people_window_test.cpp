@@ -414,8 +414,10 @@ TEST_F(PeopleWindowTest, ABirthDateTypedOverTheWholeBoxIsTakenWhole) {
         QTest::keyClick(birth, Qt::Key_Tab);
         EXPECT_EQ(birth->date(), c.taken);
         const PersonAge age = personAge(c.taken.startOfDay(), QDateTime::currentDateTime());
-        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(), QString::number(age.years));
-        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text(), QString::number(age.months));
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(),
+                  QString::number(age.years));
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text(),
+                  QString::number(age.months));
         dialogs.clearLog();
         dialogs.answerYes(); // save the change
         form->close();
@@ -542,7 +544,8 @@ TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeWhileAPersonAndAWeightAreAdded) {
             grown << QStringLiteral("%1: %2x%3").arg(after).arg(form->width()).arg(form->height());
         for (const auto& [part, size] : least)
             if (part->minimumSizeHint().width() > size.width())
-                grown << QStringLiteral("%1: %2 needs %3").arg(after, part->objectName())
+                grown << QStringLiteral("%1: %2 needs %3")
+                             .arg(after, part->objectName())
                              .arg(part->minimumSizeHint().width());
     };
     dialogs.answerYes();

@@ -42,7 +42,10 @@ Layout layoutOf(const QString& format) {
         while (i + n < format.size() && format[i + n] == c)
             ++n;
         switch (c.unicode()) {
-        case u'y': layout.numbers.push_back(Part::Year); layout.date = true; break;
+        case u'y':
+            layout.numbers.push_back(Part::Year);
+            layout.date = true;
+            break;
         case u'M':
             layout.monthName = n >= 3;
             layout.numbers.push_back(Part::Month);
@@ -53,10 +56,18 @@ Layout layoutOf(const QString& format) {
             layout.date = true;
             break;
         case u'H':
-        case u'h': layout.numbers.push_back(Part::Hour); layout.time = true; break;
-        case u'm': layout.numbers.push_back(Part::Minute); break;
-        case u's': layout.numbers.push_back(Part::Second); break;
-        default: break;
+        case u'h':
+            layout.numbers.push_back(Part::Hour);
+            layout.time = true;
+            break;
+        case u'm':
+            layout.numbers.push_back(Part::Minute);
+            break;
+        case u's':
+            layout.numbers.push_back(Part::Second);
+            break;
+        default:
+            break;
         }
         i += n;
     }
@@ -121,7 +132,8 @@ std::optional<QStringList> cutDigits(const QString& digits, const std::vector<Pa
     } else {
         // The full year first: "202403041230" is a day at 12:30, not the year 2020 with more parts.
         for (int yearWidth : {4, 2})
-            for (size_t count = parts.size(); count >= requiredParts(parts) && count > 0 && widths.empty(); --count) {
+            for (size_t count = parts.size(); count >= requiredParts(parts) && count > 0 && widths.empty();
+                 --count) {
                 int total = 0;
                 std::vector<int> tried;
                 for (size_t i = 0; i < count; ++i) {
@@ -143,7 +155,8 @@ std::optional<QStringList> cutDigits(const QString& digits, const std::vector<Pa
 
 } // namespace
 
-std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat, int currentYear) {
+std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,
+                                           int currentYear) {
     const Layout layout = layoutOf(displayFormat);
     QStringList numbers, words;
     for (qsizetype i = 0; i < text.size();) {
@@ -184,7 +197,8 @@ std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& d
         if (!cut) return std::nullopt;
         numbers = *cut;
     }
-    if (size_t(numbers.size()) < requiredParts(parts) || size_t(numbers.size()) > parts.size()) return std::nullopt;
+    if (size_t(numbers.size()) < requiredParts(parts) || size_t(numbers.size()) > parts.size())
+        return std::nullopt;
 
     int year = 2000, day = 1, hour = 0, minute = 0, second = 0;
     month = month == 0 ? 1 : month;
@@ -197,11 +211,21 @@ std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& d
             if (digits.size() == 3) return std::nullopt;
             year = digits.size() <= 2 ? Formats::fullYear(value, currentYear) : value;
             break;
-        case Part::Month: month = value; break;
-        case Part::Day: day = value; break;
-        case Part::Hour: hour = value; break;
-        case Part::Minute: minute = value; break;
-        case Part::Second: second = value; break;
+        case Part::Month:
+            month = value;
+            break;
+        case Part::Day:
+            day = value;
+            break;
+        case Part::Hour:
+            hour = value;
+            break;
+        case Part::Minute:
+            minute = value;
+            break;
+        case Part::Second:
+            second = value;
+            break;
         }
         if (parts[size_t(i)] != Part::Year && digits.size() > 2) return std::nullopt;
     }
@@ -241,8 +265,8 @@ QString refusal(QDateTimeEdit& box, const QString& typed) {
     QString digits = showsDate(box) ? box.date().toString(QStringLiteral("yyyyMMdd")) : QString();
     if (showsTime(box)) digits += box.time().toString(QStringLiteral("HHmm"));
     return QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" cannot be read as ") + what +
-           QStringLiteral(".\rType it as the box shows it (") + box.text() + QStringLiteral(") or as digits (") +
-           digits + QStringLiteral(").");
+           QStringLiteral(".\rType it as the box shows it (") + box.text() +
+           QStringLiteral(") or as digits (") + digits + QStringLiteral(").");
 }
 
 // Watches every event of the application for the key presses and focus changes of date and time
@@ -262,8 +286,9 @@ private:
         release();
         if (typed.trimmed().isEmpty()) return true; // the box's own rule for an emptied box holds
         const auto read = readTypedDateTime(typed, box.displayFormat(), QDate::currentDate().year());
-        const bool inRange = read && (!showsDate(box) || (read->date() >= box.minimumDate() &&
-                                                          read->date() <= box.maximumDate()));
+        const bool inRange =
+            read &&
+            (!showsDate(box) || (read->date() >= box.minimumDate() && read->date() <= box.maximumDate()));
         if (!inRange) {
             showValue(box);
             runGuarded(&box, [&] { Dialogs::instance().error(refusal(box, typed)); });
@@ -334,7 +359,8 @@ private:
 
     // A character (or an erasing key) pressed while the whole text is selected.
     static bool startsWholeTyping(QDateTimeEdit& box, const QKeyEvent& key) {
-        if (box.isReadOnly() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        if (box.isReadOnly() ||
+            (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return false;
         const QLineEdit* edit = lineEditOf(box);
         if (!edit || edit->text().isEmpty() || edit->selectedText() != edit->text()) return false;

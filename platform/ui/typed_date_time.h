@@ -18,7 +18,8 @@ namespace pelmo::ui {
 // text is not a whole date, time or both of that format. Two-digit years are read in the window of
 // Formats::fullYear around `currentYear`; a time without AM or PM is read on the 24-hour clock. Only
 // the parts the format shows are meaningful: the others are the first day (2000-01-01) or midnight.
-std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat, int currentYear);
+std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,
+                                           int currentYear);
 
 // Makes every date and time box of the application read whole typing as above; the application
 // object calls it once.

@@ -226,7 +226,8 @@ TEST_F(RecipeFileTest, NoPictureStaysNoneAndAPictureComesBackWhole) {
         ASSERT_EQ(keys.size(), 1);
         ASSERT_TRUE(data.Recipe.locate("Key", keys.first()));
         EXPECT_EQ(data.Recipe.fieldByName("FoodPicture").isNull(), picture.isNull());
-        EXPECT_EQ(data.Recipe.value("FoodPicture").toByteArray(), jpeg.left(picture.isNull() ? 0 : jpeg.size()));
+        EXPECT_EQ(data.Recipe.value("FoodPicture").toByteArray(),
+                  jpeg.left(picture.isNull() ? 0 : jpeg.size()));
     }
     EXPECT_TRUE(said().isEmpty());
 }

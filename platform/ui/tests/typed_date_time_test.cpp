@@ -92,8 +92,7 @@ namespace {
 // the tests reads typing as the programs do.
 class TypedBoxTest : public ::testing::Test {
 protected:
-    template <class Box>
-    Box* addBox(const QString& format) {
+    template <class Box> Box* addBox(const QString& format) {
         auto* box = new Box(&dialog);
         box->setDisplayFormat(format);
         dialog.layout()->addWidget(box);
@@ -186,8 +185,9 @@ TEST_F(TypedBoxTest, WhatCannotBeReadIsRefusedWithAWordAndTheBoxKeepsItsValue) {
 TEST_F(TypedBoxTest, ATimeTypedAsDigitsOrAsShownIsTakenWhole) {
     auto* time = addBox<QTimeEdit>(QStringLiteral("hh:mm AP"));
     showDialog();
-    for (const auto& [typed, expected] : {std::pair{"1200", QTime(12, 0)}, std::pair{"07:30 pm", QTime(19, 30)},
-                                          std::pair{"645", QTime(6, 45)}}) {
+    for (const auto& [typed, expected] :
+         {std::pair{"1200", QTime(12, 0)}, std::pair{"07:30 pm", QTime(19, 30)},
+          std::pair{"645", QTime(6, 45)}}) {
         SCOPED_TRACE(typed);
         time->setTime(QTime(7, 0));
         typeOver(time, QString::fromLatin1(typed));

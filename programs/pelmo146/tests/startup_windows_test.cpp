@@ -629,7 +629,8 @@ TEST_F(RecipeAddsTest, PickMealAndTimeFromTheChestTakesReturnAsOk) {
                 if (!pick) return;
                 QWidget* typedInto = pick->findChild<QWidget*>(QLatin1String(box));
                 typedInto->setFocus();
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : typedInto, Qt::Key_Return);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : typedInto,
+                                Qt::Key_Return);
                 if (!pick->isVisible()) accepted << box;
                 pick->reject();
             });
