@@ -97,7 +97,7 @@ bool loadMasterAndDetails(db::Connection& connection, const QString& fileName, c
             throw LoadStop{aboutFile(load.masterNotPosted, fileName)};
         }
         const QVariant key = load.master.value(col::Key);
-        const files::RowCopy copy(load.details, load.detail, load.skipEmptyTexts);
+        const files::RowCopy copy(load.details, load.detail, load.skipEmptyValues);
         for (load.details.first(); !load.details.eof(); load.details.next()) {
             try {
                 db::writeRow(load.detail, [&] {

@@ -26,8 +26,8 @@ struct MasterDetailLoad {
     db::DataSet& detail;
     // The file's detail rows; each goes into a new detail row with the master's Key as its MasterKey.
     memdata::MemTable& details;
-    // Whether a detail row's empty texts are left out, as values that are not there.
-    bool skipEmptyTexts = false;
+    // Whether a detail row's empty texts and pictures are left out, as values that are not there.
+    bool skipEmptyValues = false;
     // What is said, followed by the file, when the master row or a detail row cannot be posted, and
     // when the load fails otherwise (followed by the error too).
     QString masterNotPosted, detailNotPosted, notLoaded;

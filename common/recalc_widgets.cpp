@@ -167,6 +167,12 @@ QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPa
     p.unit->setObjectName(QStringLiteral("Edit3"));
     p.unit->setReadOnly(true);
     p.unit->setMinimumWidth(p.unit->fontMetrics().averageCharWidth() * 14);
+    // Clicked into, the box may have scrolled to the end of a long unit ("d or chopped"); left, it
+    // reads from the start again.
+    // A box losing the focus as its window goes is no longer a line edit: it is left alone.
+    onFocusOut(p.unit, [unit = static_cast<QObject*>(p.unit)] {
+        if (auto* box = qobject_cast<QLineEdit*>(unit)) box->setCursorPosition(0);
+    });
     values->addWidget(newLabel(p.panel, "Label15", QStringLiteral("Amount")), 0, 0);
     values->addWidget(p.amount, 1, 0);
     values->addWidget(newLabel(p.panel, "Label16", QStringLiteral("Unit")), 0, 1);

@@ -83,7 +83,7 @@ bool LoadRecipe(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fil
          .detail = ingredients,
          .details = dxMemFile,
          // An ingredient's empty Food or Notes stays null, as in an ingredient added in the chest.
-         .skipEmptyTexts = true,
+         .skipEmptyValues = true,
          .masterNotPosted = QStringLiteral("Could not post the master recipe record to the database."),
          .detailNotPosted = QStringLiteral("There was an error trying to post to the recipe detail"),
          .notLoaded = QStringLiteral("ERROR: Could not load the master recipe record.")});

@@ -299,14 +299,8 @@ void ShoppingListWindow::showEvent(QShowEvent* event) {
 void ShoppingListWindow::fillListPicker() {
     peopleList->clear();
     peopleList->hide();
-    QStringList people;
-    {
-        db::Table& persons = data_.PersonDB;
-        const db::BookmarkGuard back(persons);
-        const db::ControlsGuard still(persons);
-        for (persons.first(); !persons.eof(); persons.next())
-            people << persons.fieldByName(col::Person).asString();
-    }
+    // Read aside: walking PersonDB and coming back would put the main window on the person's newest day.
+    const QStringList people = pelmo::common::personNames(data_);
     for (const QString& person : people) {
         auto* item = new QListWidgetItem(person, peopleList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

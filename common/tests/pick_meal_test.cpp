@@ -4,6 +4,7 @@
 #include "schema/nutrients.h"
 #include "testsupport/child.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -450,6 +451,43 @@ TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
         EXPECT_EQ(data.Meals.fieldByName("Time").asDateTime().time(), QTime(12, minute));
     }
     EXPECT_EQ(data.Meals.recordCount(), 2);
+}
+
+// A time typed over the whole time box, as digits or as the box shows it, is taken whole by Enter;
+// one that cannot be read is refused and the dialog stays open with the time it had.
+TEST_F(PickMealTest, ATimeTypedOverTheWholeBoxIsTakenWholeByEnter) {
+    PickMealDialog dialog(data, &host);
+    dialog.forSource(MealSource::FoodDB);
+    dialog.FoodDBPanel = &panel;
+    auto* time = child<QTimeEdit>(dialog, "cxTimeEdit1");
+    const auto typeOver = [&](const char* typed) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_EQ(time->time(), QTime(7, 0));
+        time->setFocus();
+        QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(time, QString::fromLatin1(typed));
+        QTest::keyClick(time, Qt::Key_Return);
+    };
+    typeOver("2500");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(time->time(), QTime(7, 0));
+    EXPECT_EQ(dialogs.texts(), QStringList{"\"2500\" cannot be read as a time.\rType it as the box shows it "
+                                           "(07:00 AM) or as digits (0700)."});
+    EXPECT_EQ(data.Meals.recordCount(), 0);
+    dialogs.clearLog();
+    dialog.hide();
+    for (const auto& [typed, taken] :
+         {std::pair{"1200", QTime(12, 0)}, std::pair{"7:30 pm", QTime(19, 30)}}) {
+        SCOPED_TRACE(typed);
+        data.Meals.first(); // the dialog offers the current meal's time: none yet, then 7:00 again
+        while (!data.Meals.isEmpty())
+            data.Meals.remove();
+        typeOver(typed);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(data.Meals.fieldByName("Time").asDateTime().time(), taken);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholder) {

@@ -23,8 +23,10 @@ qint32 int32At(const char* at) {
     return qFromLittleEndian<qint32>(at);
 }
 
-bool isEmptyText(const QVariant& value) {
-    return value.typeId() == QMetaType::QString && value.toString().isEmpty();
+// An empty text or picture: a table image stores null and empty alike, and reads them back empty.
+bool isEmptyValue(const QVariant& value) {
+    return (value.typeId() == QMetaType::QString && value.toString().isEmpty()) ||
+           (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty());
 }
 
 bool isKey(const QString& column) {
@@ -109,15 +111,13 @@ RowValues rowValues(db::DataSet& row) {
     return values;
 }
 
-RowValues withoutEmptyTexts(RowValues values) {
-    std::erase_if(values, [](const auto& value) {
-        return isEmptyText(value.second);
-    });
+RowValues withoutEmptyValues(RowValues values) {
+    std::erase_if(values, [](const auto& value) { return isEmptyValue(value.second); });
     return values;
 }
 
-RowCopy::RowCopy(memdata::MemTable& source, db::DataSet& target, bool skipEmptyTexts)
-    : source_(source), skipEmptyTexts_(skipEmptyTexts) {
+RowCopy::RowCopy(memdata::MemTable& source, db::DataSet& target, bool skipEmptyValues)
+    : source_(source), skipEmptyValues_(skipEmptyValues) {
     for (int i = 0; i < source.fieldCount(); ++i) {
         const QString& name = source.field(i).name();
         if (isKey(name)) continue;
@@ -130,7 +130,7 @@ void RowCopy::copyCurrent() const {
     for (const auto& [from, to] : columns_) {
         const QVariant& value = values[size_t(from)];
         if (!value.isValid()) continue;
-        if (skipEmptyTexts_ && isEmptyText(value)) continue;
+        if (skipEmptyValues_ && isEmptyValue(value)) continue;
         to->setValue(value);
     }
 }

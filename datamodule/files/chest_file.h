@@ -72,24 +72,25 @@ ChestFile readChestFile(const QString& fileName, qint32 magic);
 using RowValues = std::vector<std::pair<QString, QVariant>>;
 RowValues rowValues(db::DataSet& row);
 
-// `values` without its empty texts: for files whose rows are copied only where a value is not
-// empty, so that a text left blank stays null as it is in a row made in the program.
-RowValues withoutEmptyTexts(RowValues values);
+// `values` without its empty texts and pictures: for files whose rows are copied only where a value is
+// not empty, so that a text left blank, or a picture never given, stays null as it is in a row made in
+// the program.
+RowValues withoutEmptyValues(RowValues values);
 
 // Copies rows of a file's image into `target`'s pending row as rowValues and fillRow would,
-// optionally without empty texts as withoutEmptyTexts. The columns are paired by name once and the
+// optionally without empty values as withoutEmptyValues. The columns are paired by name once and the
 // values read as the buffer holds them, so a file of thousands of rows costs no name lookups or
 // row copies per row.
 class RowCopy {
 public:
-    RowCopy(memdata::MemTable& source, db::DataSet& target, bool skipEmptyTexts);
+    RowCopy(memdata::MemTable& source, db::DataSet& target, bool skipEmptyValues);
     // The source's current row into the target, which must be editing.
     void copyCurrent() const;
 
 private:
     memdata::MemTable& source_;
     std::vector<std::pair<int, db::Field*>> columns_; // source field index, target field
-    bool skipEmptyTexts_;
+    bool skipEmptyValues_;
 };
 
 // Whether an image filled a column of ours other than the keys, which every table has.

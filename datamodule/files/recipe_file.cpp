@@ -24,8 +24,8 @@ RecipeFileContents readRecipeFile(const QString& fileName, const db::DataSet& re
     RecipeFileContents contents;
     contents.servingsEmpty =
         rows.masterFilled.contains(QString(col::Servings), Qt::CaseInsensitive) && !servingsHeld;
-    // Only values that are not empty are copied: an empty Category stays null.
-    contents.header = withoutEmptyTexts(std::move(rows.master));
+    // Only values that are not empty are copied: an empty Category, or no picture, stays null.
+    contents.header = withoutEmptyValues(std::move(rows.master));
     return contents;
 }
 

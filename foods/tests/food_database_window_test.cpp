@@ -168,6 +168,19 @@ TEST_F(FoodDatabaseWindowTest, ALongUnitShowsFromItsStartInAWideBox) {
     EXPECT_GE(part<QLineEdit>("Edit3")->contentsRect().width(),
               part<QLineEdit>("Edit3")->fontMetrics().horizontalAdvance(unit))
         << "the whole unit fits at this size";
+
+    // Read to its end in the box, the unit shows from its start again once the box is left.
+    window->resize(400, 600);
+    QCoreApplication::processEvents();
+    auto* box = part<QLineEdit>("Edit3");
+    ASSERT_LT(box->contentsRect().width(), box->fontMetrics().horizontalAdvance(unit))
+        << "too narrow to show it all";
+    window->activateWindow();
+    box->setFocus();
+    box->end(false); // as the End key does
+    ASSERT_EQ(box->cursorPosition(), unit.size());
+    part<QCheckBox>("CheckBox1")->setFocus();
+    EXPECT_EQ(box->cursorPosition(), 0) << "the start of the unit shows, not \"d or chopped\"";
 }
 
 TEST_F(FoodDatabaseWindowTest, ItsDialogsOpenAsItsOwnAboveIt) {

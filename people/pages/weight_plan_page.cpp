@@ -25,11 +25,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pelmo::people {
 
@@ -177,10 +179,38 @@ WeightPlanPage::WeightPlanPage(DataModule& dm, QWidget* parent) : QWidget(parent
 
 WeightPlanPage::~WeightPlanPage() = default;
 
+namespace {
+
+// The widest of `texts` in the label's font: the label is given room for it before it shows any, so that
+// the window does not grow wider when a weight or a length is chosen.
+void reserveWidthFor(QLabel* label, const QStringList& texts) {
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(text));
+    label->setMinimumWidth(widest + 2 * label->margin());
+}
+
+// Every date as the chosen dimensions show it ("Thu, 2024-Dec-05"), one for each day and month name.
+QStringList shownDates() {
+    QStringList dates;
+    for (int day = 1; day <= 7; ++day)
+        for (int month = 1; month <= 12; ++month)
+            dates << QLocale::c().dayName(day, QLocale::ShortFormat) + QStringLiteral(", 0000-") +
+                         QLocale::c().monthName(month, QLocale::ShortFormat) + QStringLiteral("-00");
+    return dates;
+}
+
+} // namespace
+
 QGroupBox* WeightPlanPage::buildChosenDimensions() {
     auto* group = new QGroupBox(QStringLiteral("Chosen Dimensions"), this);
     group->setObjectName(QStringLiteral("cxGroupBox5"));
     auto* grid = new QGridLayout(group);
+    // Values take the room of the widest they can be; dates and units by their names.
+    const QStringList numbers{QStringLiteral("9999.99")};
+    const QStringList units{QStringLiteral("Kilograms"), QStringLiteral("Pounds"), QStringLiteral("in"),
+                            QStringLiteral("cm")};
+    const QStringList dates = shownDates();
     auto field = [group](const QString& name, db::DataSource* source, QLatin1String column) {
         QLabel* label = newLabel(group, name);
         grid::FieldLink::bind(label, source, column);
@@ -199,25 +229,35 @@ QGroupBox* WeightPlanPage::buildChosenDimensions() {
     grid->addLayout(age, row++, 1, 1, 2);
 
     grid->addWidget(new QLabel(QStringLiteral("Weight:"), group), row, 0);
-    grid->addWidget(field(QStringLiteral("ChosenActualWeight"), &dm_.Weights_DS, col::ActualWeight), row, 1);
-    grid->addWidget(field(QStringLiteral("ChosenWeightMeasure"), &dm_.Weights_DS, col::Measure), row++, 2);
+    QLabel* weight = field(QStringLiteral("ChosenActualWeight"), &dm_.Weights_DS, col::ActualWeight);
+    reserveWidthFor(weight, numbers);
+    grid->addWidget(weight, row, 1);
+    QLabel* weightUnit = field(QStringLiteral("ChosenWeightMeasure"), &dm_.Weights_DS, col::Measure);
+    reserveWidthFor(weightUnit, units);
+    grid->addWidget(weightUnit, row++, 2);
     auto* weightDate = new QHBoxLayout;
     weightDate->addWidget(new QLabel(QStringLiteral("on "), group));
-    weightDate->addWidget(field(QStringLiteral("ChosenWeightDate"), &dm_.Weights_DS, col::Date), 1);
+    QLabel* weightDay = field(QStringLiteral("ChosenWeightDate"), &dm_.Weights_DS, col::Date);
+    reserveWidthFor(weightDay, dates);
+    weightDate->addWidget(weightDay, 1);
     grid->addLayout(weightDate, row++, 1, 1, 2);
 
     for (const Length& length : ChosenLengths) {
         const QString column = length.column;
         grid->addWidget(new QLabel(QString::fromLatin1(length.caption), group), row, 0);
-        grid->addWidget(field(QStringLiteral("Chosen") + column, &dm_.Measurements_DS, length.column), row, 1);
-        grid->addWidget(field(QStringLiteral("Chosen") + column + QStringLiteral("Measure"),
-                              &dm_.Measurements_DS, col::Measure),
-                        row++, 2);
+        QLabel* value = field(QStringLiteral("Chosen") + column, &dm_.Measurements_DS, length.column);
+        reserveWidthFor(value, numbers);
+        grid->addWidget(value, row, 1);
+        QLabel* unit = field(QStringLiteral("Chosen") + column + QStringLiteral("Measure"),
+                             &dm_.Measurements_DS, col::Measure);
+        reserveWidthFor(unit, units);
+        grid->addWidget(unit, row++, 2);
     }
     auto* lengthDate = new QHBoxLayout;
     lengthDate->addWidget(new QLabel(QStringLiteral("on "), group));
-    lengthDate->addWidget(field(QStringLiteral("ChosenMeasurementsDate"), &dm_.Measurements_DS, col::Date),
-                          1);
+    QLabel* lengthDay = field(QStringLiteral("ChosenMeasurementsDate"), &dm_.Measurements_DS, col::Date);
+    reserveWidthFor(lengthDay, dates);
+    lengthDate->addWidget(lengthDay, 1);
     grid->addLayout(lengthDate, row++, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     return group;

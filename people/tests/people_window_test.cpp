@@ -5,6 +5,7 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/links.h"
 #include "platform/ui/mnemonics.h"
+#include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
 #include "testsupport/child.h"
@@ -387,6 +388,43 @@ TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
     EXPECT_EQ(dm->PersonDB.value("BirthDate").toDateTime(), bobsBirth);
 }
 
+// A birth date typed over the whole box, in the form it shows or as digits, is taken whole: not the
+// typed month and day under the old year.
+TEST_F(PeopleWindowTest, ABirthDateTypedOverTheWholeBoxIsTakenWhole) {
+    addPerson("Alice");
+    dm->PersonDB.edit();
+    dm->PersonDB.setValue("BirthDate", QDate(1985, 4, 20).startOfDay());
+    dm->PersonDB.post();
+    addPerson("Bob"); // a new person's birth date, a year before today
+    const struct {
+        const char* person;
+        const char* typed;
+        QDate taken;
+    } cases[] = {{"Alice", "1990-06-15", QDate(1990, 6, 15)}, {"Bob", "19850420", QDate(1985, 4, 20)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.person);
+        gotoPerson(c.person);
+        std::unique_ptr<PeopleWindow> form = openWindow();
+        child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet2"));
+        QApplication::setActiveWindow(form.get());
+        auto* birth = child<QDateEdit>(*form, "cxDBDateEdit1");
+        birth->setFocus();
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(birth, QString::fromLatin1(c.typed));
+        QTest::keyClick(birth, Qt::Key_Tab);
+        EXPECT_EQ(birth->date(), c.taken);
+        const PersonAge age = personAge(c.taken.startOfDay(), QDateTime::currentDateTime());
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(),
+                  QString::number(age.years));
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text(),
+                  QString::number(age.months));
+        dialogs.clearLog();
+        dialogs.answerYes(); // save the change
+        form->close();
+        EXPECT_EQ(dm->PersonDB.value("BirthDate").toDate(), c.taken);
+    }
+}
+
 TEST_F(PeopleWindowTest, NoTwoCaptionsShareTheirAltKey) {
     addPerson("Alice");
     std::unique_ptr<PeopleWindow> form = openWindow();
@@ -485,6 +523,49 @@ TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeFromOneUseToTheNext) {
         form->close();
     }
     EXPECT_EQ(sizes, QStringList(3, sizes[0]));
+}
+
+// Within one use, adding a person and then a weight leaves the window at the size it opened with, its
+// pages needing no more room than they did: a window shown at its least size would grow (the chosen
+// weight's date is wider than the empty label of a new person).
+TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeWhileAPersonAndAWeightAreAdded) {
+    addPerson("Bob");
+    addRowsForCurrentPerson(3);
+    std::unique_ptr<PeopleWindow> form = openWindow();
+    QApplication::processEvents();
+    const QSize opened = form->size();
+    std::vector<std::pair<QWidget*, QSize>> least;
+    for (const char* part : {"cxPageControl1", "cxGroupBox5"})
+        least.emplace_back(child<QWidget>(*form, part), child<QWidget>(*form, part)->minimumSizeHint());
+    QStringList grown;
+    const auto check = [&](const char* after) {
+        QApplication::processEvents();
+        if (form->size() != opened)
+            grown << QStringLiteral("%1: %2x%3").arg(after).arg(form->width()).arg(form->height());
+        for (const auto& [part, size] : least)
+            if (part->minimumSizeHint().width() > size.width())
+                grown << QStringLiteral("%1: %2 needs %3")
+                             .arg(after, part->objectName())
+                             .arg(part->minimumSizeHint().width());
+    };
+    dialogs.answerYes();
+    dialogs.answerInput("Dana");
+    child<QPushButton>(*form, "cxButton1")->click();
+    ASSERT_EQ(dm->PersonDB.value("Person").toString(), "Dana");
+    check("a person added");
+    auto* pages = child<QTabWidget>(*form, "cxPageControl1");
+    pages->setCurrentWidget(child<QWidget>(*form, "cxTabSheet3"));
+    check("the weight plan shown");
+    child<pelmo::ui::NullableSpinBox>(*form, "cxSpinEdit15")->setValue(150);
+    child<pelmo::ui::NullableSpinBox>(*form, "cxSpinEdit16")->setValue(162.5);
+    dialogs.clearLog();
+    child<QPushButton>(*form, "cxButton33")->click();
+    ASSERT_EQ(dialogs.texts(), QStringList{"A new weight record has been entered"});
+    check("a weight added");
+    pages->setCurrentIndex(0);
+    check("back on the first page");
+    EXPECT_EQ(grown, QStringList());
+    form->close();
 }
 
 TEST(MedicalConditionsPrintTest, AHeadingBetweenBlankLinesThenTheMemoIndented) {

@@ -1,10 +1,13 @@
 #include "platform/ui/guarded_application.h"
 
 #include "platform/ui/guarded.h"
+#include "platform/ui/typed_date_time.h"
 
 namespace pelmo::ui {
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    readTypedDatesWhole(*this);
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -10,6 +10,8 @@ namespace pelmo::ui {
 // boundary (guarded.h). An error that an event handler or a slot let into Qt's event dispatch ends
 // that event and is reported as the boundary reports it. Such an error is a handler that missed the
 // boundary, and Qt's own frames it crossed were not written to be unwound: the tests make it a failure.
+// Every date and time box of the application reads a date or time typed over its whole text whole
+// (typed_date_time.h).
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv);

@@ -206,6 +206,32 @@ TEST_F(RecipeFileTest, EmptyServingsStayEmptyAndTheFileNamesTheRecipe) {
     EXPECT_TRUE(data.Recipe.fieldByName("Servings").isNull());
 }
 
+// A recipe without a picture comes back without one, not with a picture of no bytes; one with a
+// picture comes back with its bytes.
+TEST_F(RecipeFileTest, NoPictureStaysNoneAndAPictureComesBackWhole) {
+    const QByteArray jpeg("\xff\xd8\xff\xe0 picture bytes \xff\xd9", 22);
+    for (const QVariant& picture : {QVariant(), QVariant(jpeg)}) {
+        const QString name = picture.isNull() ? "Plain" : "Pictured";
+        SCOPED_TRACE(name.toStdString());
+        addRecipe(name, 2.0);
+        data.Recipe.edit();
+        data.Recipe.setValue("FoodPicture", picture);
+        data.Recipe.post();
+        ASSERT_EQ(data.Recipe.fieldByName("FoodPicture").isNull(), picture.isNull());
+        const QString written = path(name + ".pmr");
+        ASSERT_EQ(saveRecipeFiles(data, file, RecipeChoice::Current, written), 1);
+        const QString copy = writeBytes("Copy of " + name + ".pmr", readBytes(written));
+        ASSERT_EQ(loadRecipeFiles(data, file, {copy}), 1);
+        const QList<qint64> keys = recipeKeys("Copy of " + name);
+        ASSERT_EQ(keys.size(), 1);
+        ASSERT_TRUE(data.Recipe.locate("Key", keys.first()));
+        EXPECT_EQ(data.Recipe.fieldByName("FoodPicture").isNull(), picture.isNull());
+        EXPECT_EQ(data.Recipe.value("FoodPicture").toByteArray(),
+                  jpeg.left(picture.isNull() ? 0 : jpeg.size()));
+    }
+    EXPECT_TRUE(said().isEmpty());
+}
+
 // A file made elsewhere may hold empty texts where a recipe made here holds nothing: only values
 // that are not empty are copied, so they stay null, in the header and in the ingredients.
 TEST_F(RecipeFileTest, EmptyTextsOfAFileStayNullAsInARecipeMadeHere) {

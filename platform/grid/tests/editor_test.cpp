@@ -513,7 +513,8 @@ struct TypingFixture {
 } // namespace
 
 // A date typed into a cell that shows its dates in a picture format of its own is stored as typed,
-// whether the typing opened the editor or went into one already open.
+// whether the typing opened the editor or went into one already open, as digits alone or with
+// other separators.
 TEST(GridEditors, ADateTypedIntoADateCellIsStoredAsTyped) {
     TypingFixture f;
     f.view.column(QStringLiteral("Day")).displayFormat = QStringLiteral("ddd, yyyy-mmm-dd");
@@ -528,7 +529,10 @@ TEST(GridEditors, ADateTypedIntoADateCellIsStoredAsTyped) {
         {"typed at once", Qt::Key_unknown, "2024-12-04", QDate(2024, 12, 4), "Wed, 2024-Dec-04"},
         {"after F2", Qt::Key_F2, "2024-12-04", QDate(2024, 12, 4), "Wed, 2024-Dec-04"},
         {"one-digit month and day", Qt::Key_unknown, "2025-3-7", QDate(2025, 3, 7), "Fri, 2025-Mar-07"},
-        {"one-digit month that may go on", Qt::Key_unknown, "2025-1-9", QDate(2025, 1, 9), "Thu, 2025-Jan-09"},
+        {"one-digit month that may go on", Qt::Key_unknown, "2025-1-9", QDate(2025, 1, 9),
+         "Thu, 2025-Jan-09"},
+        {"digits alone", Qt::Key_unknown, "20241204", QDate(2024, 12, 4), "Wed, 2024-Dec-04"},
+        {"another separator", Qt::Key_unknown, "2024/12/4", QDate(2024, 12, 4), "Wed, 2024-Dec-04"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

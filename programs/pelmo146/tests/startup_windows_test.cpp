@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -352,39 +353,61 @@ TEST_F(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollow
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Because there are no meal days entered for this person"));
 }
 
-// A window opened from the main window and left by its Exit item keeps the day the user went to:
-// the next food added lands on the day chosen, not on the newest.
-TEST_F(StartupWindowsTest, LeavingAWindowKeepsTheDayShown) {
+// Every window that lists people, opened from the main window on an older day and left, keeps the
+// day the user went to: the day shown stays, and the next food added lands on it, not on the newest.
+TEST_F(StartupWindowsTest, LeavingAWindowThatListsPeopleKeepsTheDayShown) {
     start([](DataModule& data) {
         pelmo::test::addPerson(data, "Ann");
         for (int day : {3, 4, 5})
             pelmo::test::addDay(data, QDate(2024, 3, day));
+        pelmo::test::addPerson(data, "Bob");
+        pelmo::test::addDay(data, QDate(2024, 3, 9));
+        data.Recipe.append();
+        data.Recipe.setValue("Recipe_Name", "Soup");
+        data.Recipe.setValue("Servings", 1);
+        data.Recipe.post();
     });
     ASSERT_TRUE(program->mainWindow);
     MainWindow& main = *program->mainWindow;
     main.show();
+    main.PickPerson("Ann");
+    // A modal window is left by its Exit item or its Cancel button, else closed; Favorites stays
+    // beside the main window and is closed once shown.
     const struct {
         const char* button;
-        const char* exitItem;
-    } windows[] = {{"cxButton12", "Exit1"}, {"cxButton11", "Exit1"}, {"cxButton7", "Exit1"}};
+        const char* leave;
+    } windows[] = {{"cxButton12", "Exit1"}, {"cxButton11", "Exit1"}, {"cxButton7", "Exit1"},
+                   {"cxButton13", "Exit1"}, {"cxButton2", nullptr},  {"cxButton1", "cxButton3"},
+                   {"cxButton8", nullptr}};
+    int minute = 0;
     for (const auto& w : windows) {
         SCOPED_TRACE(w.button);
         data().PersonDay.first();
         child<QPushButton>(main, "cxButton4")->click(); // "<"
         ASSERT_EQ(data().PersonDay.fieldByName("Day").asDate(), QDate(2024, 3, 4));
-        bool left = false;
-        QTimer::singleShot(0, [&left, item = w.exitItem] {
+        const QString shown = child<QLabel>(main, "DBText3")->text();
+        QTimer::singleShot(0, [item = w.leave] {
             QWidget* window = QApplication::activeModalWidget();
             if (!window) return;
-            QAction* exit = window->findChild<QAction*>(QLatin1String(item));
-            if (exit) exit->trigger();
+            if (QAction* exit = item ? window->findChild<QAction*>(QLatin1String(item)) : nullptr)
+                exit->trigger();
+            else if (auto* cancel = item ? window->findChild<QPushButton*>(QLatin1String(item)) : nullptr)
+                cancel->click();
             if (window->isVisible()) window->close();
-            left = true;
         });
         child<QPushButton>(main, w.button)->click();
-        ASSERT_TRUE(left);
         QApplication::processEvents();
+        if (FavoritesWindow* favorites = favoritesOf(program); favorites && favorites->isVisible())
+            favorites->close();
+        EXPECT_EQ(child<QLabel>(main, "DBText3")->text(), shown);
         EXPECT_EQ(data().PersonDay.fieldByName("Day").asDate(), QDate(2024, 3, 4));
+        data().Recipe.first();
+        ASSERT_EQ(pelmo::common::addToMeal(
+                      data(), {pelmo::common::MealSource::Recipe, "1 Breakfast", QTime(7, ++minute), nullptr})
+                      .outcome,
+                  pelmo::common::MealAddResult::Outcome::Completed);
+        EXPECT_EQ(data().Meals.fieldByName("Day").asDate(), QDate(2024, 3, 4));
+        EXPECT_EQ(data().Meals.fieldByName("Person").asString(), "Ann");
     }
 }
 
@@ -582,6 +605,44 @@ namespace {
 // The food windows and the Recipe Chest are tool windows of the main window: the window manager keeps
 // them above it, and never above another program's windows, so that a report preview or a browser
 // they start comes to the front over them.
+// Pick Meal and Time opened by the chest's "Add Recipe Header to Meal" takes Return as OK, as it does
+// from the Food Database: in the meal name and in the time.
+TEST_F(RecipeAddsTest, PickMealAndTimeFromTheChestTakesReturnAsOk) {
+    start([](DataModule& data) {
+        pelmo::test::addPerson(data, "Ann");
+        pelmo::test::addDay(data, QDate(2024, 3, 4));
+        data.Recipe.append();
+        data.Recipe.setValue("Recipe_Name", "Soup");
+        data.Recipe.setValue("Servings", 1);
+        data.Recipe.post();
+    });
+    ASSERT_TRUE(program->mainWindow);
+    MainWindow& main = *program->mainWindow;
+    main.show();
+    dialogs.clearLog();
+    QStringList accepted;
+    QTimer::singleShot(0, [&] {
+        RecipeChestWindow& chest = *chestOf(program);
+        for (const char* box : {"cxComboBox1", "cxTimeEdit1"}) {
+            QTimer::singleShot(0, [&accepted, box] {
+                auto* pick = qobject_cast<PickMealDialog*>(QApplication::activeModalWidget());
+                if (!pick) return;
+                QWidget* typedInto = pick->findChild<QWidget*>(QLatin1String(box));
+                typedInto->setFocus();
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : typedInto,
+                                Qt::Key_Return);
+                if (!pick->isVisible()) accepted << box;
+                pick->reject();
+            });
+            pelmo::test::child<QPushButton>(chest, "cxButton2")->click(); // "Add Recipe Header to Meal"
+        }
+        chest.close();
+    });
+    child<QPushButton>(main, "cxButton10")->click();
+    EXPECT_EQ(accepted, (QStringList{"cxComboBox1", "cxTimeEdit1"}));
+    EXPECT_EQ(data().Meals.recordCount(), 2);
+}
+
 TEST_F(StayOnTopWindowsTest, TheFoodWindowsAndTheChestStayAboveTheMainWindowOnly) {
     start([](DataModule& data) { pelmo::test::addPerson(data, "Ann"); });
     ASSERT_TRUE(program->mainWindow);

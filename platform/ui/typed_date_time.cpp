@@ -1,0 +1,403 @@
+#include "platform/ui/typed_date_time.h"
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QValidator>
+#include <algorithm>
+#include <vector>
+
+namespace pelmo::ui {
+
+namespace {
+
+// ---- Reading --------------------------------------------------------------------------------------
+
+enum class Part { Year, Month, Day, Hour, Minute, Second };
+
+struct Layout {
+    std::vector<Part> numbers; // the parts in the format's order, the month among them even as a name
+    bool monthName = false;    // the month is written as a name ("MMM")
+    bool date = false, time = false;
+};
+
+Layout layoutOf(const QString& format) {
+    Layout layout;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'') { // a quoted literal
+            const qsizetype end = format.indexOf(u'\'', i + 1);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        qsizetype n = 1;
+        while (i + n < format.size() && format[i + n] == c)
+            ++n;
+        switch (c.unicode()) {
+        case u'y':
+            layout.numbers.push_back(Part::Year);
+            layout.date = true;
+            break;
+        case u'M':
+            layout.monthName = n >= 3;
+            layout.numbers.push_back(Part::Month);
+            layout.date = true;
+            break;
+        case u'd':
+            if (n <= 2) layout.numbers.push_back(Part::Day); // longer is the day's name, read past
+            layout.date = true;
+            break;
+        case u'H':
+        case u'h':
+            layout.numbers.push_back(Part::Hour);
+            layout.time = true;
+            break;
+        case u'm':
+            layout.numbers.push_back(Part::Minute);
+            break;
+        case u's':
+            layout.numbers.push_back(Part::Second);
+            break;
+        default:
+            break;
+        }
+        i += n;
+    }
+    return layout;
+}
+
+// The month a word names (a month's name or its first three letters or more, in English or the
+// user's language), 0 for none.
+int monthNamed(const QString& word) {
+    if (word.size() < 3) return 0;
+    for (const QLocale& locale : {QLocale::c(), QLocale()})
+        for (int month = 1; month <= 12; ++month)
+            for (QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                const QString name = locale.monthName(month, form);
+                if (name.startsWith(word, Qt::CaseInsensitive) ||
+                    (form == QLocale::ShortFormat && word.compare(name, Qt::CaseInsensitive) == 0))
+                    return month;
+            }
+    return 0;
+}
+
+bool namesADay(const QString& word) {
+    if (word.size() < 2) return false;
+    for (const QLocale& locale : {QLocale::c(), QLocale()})
+        for (int day = 1; day <= 7; ++day)
+            if (locale.dayName(day, QLocale::LongFormat).startsWith(word, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+enum class Half { None, Am, Pm };
+
+std::optional<Half> halfNamed(const QString& word) {
+    for (const QLocale& locale : {QLocale::c(), QLocale()}) {
+        if (word.compare(locale.amText(), Qt::CaseInsensitive) == 0) return Half::Am;
+        if (word.compare(locale.pmText(), Qt::CaseInsensitive) == 0) return Half::Pm;
+    }
+    if (word.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0) return Half::Am;
+    if (word.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0) return Half::Pm;
+    return std::nullopt;
+}
+
+int widthOf(Part part) {
+    return part == Part::Year ? 4 : 2;
+}
+
+// The parts that must be typed: every part of the date, or the hour of a time alone.
+size_t requiredParts(const std::vector<Part>& parts) {
+    size_t required = 0;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (parts[i] == Part::Year || parts[i] == Part::Month || parts[i] == Part::Day) required = i + 1;
+    return required == 0 ? std::min<size_t>(1, parts.size()) : required;
+}
+
+// Digits alone, cut into the parts in the format's order: full widths or a two-digit year, the
+// time's trailing parts may be left out; a time alone also as "715" (7:15) or "7" (7:00).
+std::optional<QStringList> cutDigits(const QString& digits, const std::vector<Part>& parts, bool timeOnly) {
+    const int length = int(digits.size());
+    std::vector<int> widths;
+    if (timeOnly) {
+        static const std::vector<int> byLength[] = {{}, {1}, {2}, {1, 2}, {2, 2}, {1, 2, 2}, {2, 2, 2}};
+        if (length <= 6) widths = byLength[length];
+    } else {
+        // The full year first: "202403041230" is a day at 12:30, not the year 2020 with more parts.
+        for (int yearWidth : {4, 2})
+            for (size_t count = parts.size(); count >= requiredParts(parts) && count > 0 && widths.empty();
+                 --count) {
+                int total = 0;
+                std::vector<int> tried;
+                for (size_t i = 0; i < count; ++i) {
+                    tried.push_back(parts[i] == Part::Year ? yearWidth : widthOf(parts[i]));
+                    total += tried.back();
+                }
+                if (total == length) widths = tried;
+            }
+    }
+    if (widths.empty() || widths.size() > parts.size()) return std::nullopt;
+    QStringList cut;
+    int at = 0;
+    for (int width : widths) {
+        cut << digits.mid(at, width);
+        at += width;
+    }
+    return cut;
+}
+
+} // namespace
+
+std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,
+                                           int currentYear) {
+    const Layout layout = layoutOf(displayFormat);
+    QStringList numbers, words;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        qsizetype n = 1;
+        if (c.isDigit()) {
+            while (i + n < text.size() && text[i + n].isDigit())
+                ++n;
+            numbers << text.mid(i, n);
+        } else if (c.isLetter()) {
+            while (i + n < text.size() && text[i + n].isLetter())
+                ++n;
+            words << text.mid(i, n);
+        } else if (!c.isSpace() && !c.isPunct() && !c.isSymbol()) {
+            return std::nullopt;
+        }
+        i += n;
+    }
+
+    int month = 0;
+    Half half = Half::None;
+    for (const QString& word : words) {
+        if (const auto named = layout.time ? halfNamed(word) : std::nullopt; named && half == Half::None) {
+            half = *named;
+        } else if (const int m = layout.date ? monthNamed(word) : 0; m && month == 0) {
+            month = m;
+        } else if (!(layout.date && namesADay(word))) {
+            return std::nullopt;
+        }
+    }
+    if (month != 0 && !layout.monthName) return std::nullopt;
+
+    // A month named takes no number; one typed as a number stands where the format names it.
+    std::vector<Part> parts = layout.numbers;
+    if (month != 0) parts.erase(std::find(parts.begin(), parts.end(), Part::Month));
+    if (numbers.size() == 1 && parts.size() > 1) {
+        const auto cut = cutDigits(numbers.front(), parts, !layout.date);
+        if (!cut) return std::nullopt;
+        numbers = *cut;
+    }
+    if (size_t(numbers.size()) < requiredParts(parts) || size_t(numbers.size()) > parts.size())
+        return std::nullopt;
+
+    int year = 2000, day = 1, hour = 0, minute = 0, second = 0;
+    month = month == 0 ? 1 : month;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const QString& digits = numbers[i];
+        if (digits.size() > 4) return std::nullopt;
+        const int value = digits.toInt();
+        switch (parts[size_t(i)]) {
+        case Part::Year:
+            if (digits.size() == 3) return std::nullopt;
+            year = digits.size() <= 2 ? Formats::fullYear(value, currentYear) : value;
+            break;
+        case Part::Month:
+            month = value;
+            break;
+        case Part::Day:
+            day = value;
+            break;
+        case Part::Hour:
+            hour = value;
+            break;
+        case Part::Minute:
+            minute = value;
+            break;
+        case Part::Second:
+            second = value;
+            break;
+        }
+        if (parts[size_t(i)] != Part::Year && digits.size() > 2) return std::nullopt;
+    }
+    if (half != Half::None) {
+        if (hour < 1 || hour > 12) return std::nullopt;
+        hour = hour % 12 + (half == Half::Pm ? 12 : 0);
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
+}
+
+namespace {
+
+// ---- The boxes --------------------------------------------------------------------------------------
+
+bool showsDate(const QDateTimeEdit& box) {
+    return box.displayedSections() & QDateTimeEdit::DateSections_Mask;
+}
+bool showsTime(const QDateTimeEdit& box) {
+    return box.displayedSections() & QDateTimeEdit::TimeSections_Mask;
+}
+
+// Puts the box's text back from its value.
+void showValue(QDateTimeEdit& box) {
+    if (showsDate(box))
+        box.setDateTime(box.dateTime());
+    else
+        box.setTime(box.time());
+}
+
+QString refusal(QDateTimeEdit& box, const QString& typed) {
+    const QString what = showsDate(box) && showsTime(box) ? QStringLiteral("a date and time")
+                         : showsDate(box)                 ? QStringLiteral("a date")
+                                                          : QStringLiteral("a time");
+    QString digits = showsDate(box) ? box.date().toString(QStringLiteral("yyyyMMdd")) : QString();
+    if (showsTime(box)) digits += box.time().toString(QStringLiteral("HHmm"));
+    return QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" cannot be read as ") + what +
+           QStringLiteral(".\rType it as the box shows it (") + box.text() +
+           QStringLiteral(") or as digits (") + digits + QStringLiteral(").");
+}
+
+// Watches every event of the application for the key presses and focus changes of date and time
+// boxes. While the user types over a box's whole text, the box's line edit is a plain one: its
+// validator is off and its signals held, so that the box's section logic neither rejects nor
+// rearranges a half-typed text.
+class WholeTyping final : public QObject {
+public:
+    using QObject::QObject;
+
+private:
+    // Reads what was typed and gives it to the box; false when refused (the box keeps its value).
+    bool settle(QDateTimeEdit& box) {
+        if (typing_ != &box) return true;
+        QLineEdit* edit = lineEditOf(box);
+        const QString typed = edit->text();
+        release();
+        if (typed.trimmed().isEmpty()) return true; // the box's own rule for an emptied box holds
+        const auto read = readTypedDateTime(typed, box.displayFormat(), QDate::currentDate().year());
+        const bool inRange =
+            read &&
+            (!showsDate(box) || (read->date() >= box.minimumDate() && read->date() <= box.maximumDate()));
+        if (!inRange) {
+            showValue(box);
+            runGuarded(&box, [&] { Dialogs::instance().error(refusal(box, typed)); });
+            return false;
+        }
+        if (showsDate(box) && showsTime(box))
+            box.setDateTime(QDateTime(read->date(), read->time(), box.dateTime().timeSpec()));
+        else if (showsDate(box))
+            box.setDate(read->date());
+        else
+            box.setTime(read->time());
+        showValue(box); // the same value again still shows as the box writes it
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::FocusOut && type != QEvent::Hide) return false;
+        auto* box = qobject_cast<QDateTimeEdit*>(watched);
+        if (!box) return false;
+        if (type == QEvent::Hide) {
+            if (typing_ == box) {
+                release();
+                showValue(*box);
+            }
+            return false;
+        }
+        if (type == QEvent::FocusOut) {
+            // A pop-up (the calendar, a menu) or another window taking the focus for a while leaves
+            // the typing where it is.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (typing_ == box && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                settle(*box);
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (typing_ != box) {
+            if (typing_) settle(*typing_);
+            if (!startsWholeTyping(*box, *key)) return false;
+            hold(*box);
+        }
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // Taken: the key goes on to the box (Return on to the dialog); refused: it stops here.
+            return !settle(*box);
+        case Qt::Key_Escape:
+            release();
+            showValue(*box);
+            return true;
+        default:
+            static_cast<QObject*>(lineEditOf(*box))->event(event);
+            return true;
+        }
+    }
+
+private:
+    static QLineEdit* lineEditOf(QDateTimeEdit& box) {
+        return box.findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    // A character (or an erasing key) pressed while the whole text is selected.
+    static bool startsWholeTyping(QDateTimeEdit& box, const QKeyEvent& key) {
+        if (box.isReadOnly() ||
+            (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        const QLineEdit* edit = lineEditOf(box);
+        if (!edit || edit->text().isEmpty() || edit->selectedText() != edit->text()) return false;
+        if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete) return true;
+        const QString text = key.text();
+        return !text.isEmpty() && text.front().isPrint();
+    }
+
+    void hold(QDateTimeEdit& box) {
+        QLineEdit* edit = lineEditOf(box);
+        typing_ = &box;
+        validator_ = edit->validator();
+        edit->setValidator(nullptr);
+        edit->blockSignals(true);
+    }
+
+    void release() {
+        if (!typing_) return;
+        QLineEdit* edit = lineEditOf(*typing_);
+        edit->blockSignals(false);
+        edit->setValidator(validator_);
+        typing_ = nullptr;
+        validator_ = nullptr;
+    }
+
+    QPointer<QDateTimeEdit> typing_;
+    QPointer<const QValidator> validator_;
+};
+
+} // namespace
+
+void readTypedDatesWhole(QCoreApplication& application) {
+    const QString name = QStringLiteral("WholeDateTyping");
+    if (application.findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* typing = new WholeTyping(&application);
+    typing->setObjectName(name);
+    application.installEventFilter(typing);
+}
+
+} // namespace pelmo::ui

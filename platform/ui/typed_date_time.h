@@ -1,0 +1,28 @@
+#pragma once
+// A date or time typed over the whole of its box (all of it selected, then typed) is read whole when
+// the user presses Return or Tab or leaves the box: in the form the box shows ("1990-06-15",
+// "07:00 PM"), with other separators or one-digit parts ("1990/6/15", "7:5 pm"), or as digits alone
+// in the box's order ("19900615", "1200", "715"). Qt's own editing takes such typing one section at
+// a time and keeps the old value of every section the typing did not reach; here a text that cannot
+// be read is refused with a message and the box keeps the value it had. Typing into one section, with
+// no whole selection, is left to Qt.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+class QCoreApplication;
+
+namespace pelmo::ui {
+
+// What a box of this display format (QDateTimeEdit's pattern) reads from `text`; nullopt when the
+// text is not a whole date, time or both of that format. Two-digit years are read in the window of
+// Formats::fullYear around `currentYear`; a time without AM or PM is read on the 24-hour clock. Only
+// the parts the format shows are meaningful: the others are the first day (2000-01-01) or midnight.
+std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,
+                                           int currentYear);
+
+// Makes every date and time box of the application read whole typing as above; the application
+// object calls it once.
+void readTypedDatesWhole(QCoreApplication& application);
+
+} // namespace pelmo::ui
