@@ -184,21 +184,19 @@ bool ReportingWindow::startUp() {
     const QString data = pelmo::ui::ProgramFolder::filePath(QStringLiteral("data"));
     // A full disk is said once, and the program ends: every table would fail to open for it, each
     // saying only that it could not be opened.
-    const auto endOnAFullDisk = [&] {
-        if (!pelmo::diskFilledUp(data)) return false;
-        pelmo::ui::Dialogs::instance().error(pelmo::diskFullMessage(data));
-        mustEnd_ = true;
-        return true;
+    const auto endOnAFullDisk = [&](bool full) {
+        if (full) {
+            pelmo::ui::Dialogs::instance().error(pelmo::diskFullMessage(data));
+            mustEnd_ = true;
+        }
+        return full;
     };
-    if (pelmo::diskTooFullToStart(data)) {
-        pelmo::ui::Dialogs::instance().error(pelmo::diskFullMessage(data));
-        mustEnd_ = true;
-        return false;
-    }
+    if (endOnAFullDisk(pelmo::diskTooFullToStart(data))) return false;
     try {
         dm_.connect(data);
     } catch (const db::Error&) {
-        if (!endOnAFullDisk()) failStartUp(couldNotConnect(QStringLiteral("the euDatabase")));
+        if (!endOnAFullDisk(pelmo::diskFilledUp(data)))
+            failStartUp(couldNotConnect(QStringLiteral("the euDatabase")));
         return false;
     }
     const std::pair<db::Table*, const char*> explorerSteps[] = {{&explorer_->tblFolder, "tblFolder"},
@@ -209,7 +207,7 @@ bool ReportingWindow::startUp() {
         try {
             table->open();
         } catch (const db::Error& e) {
-            if (endOnAFullDisk()) return false;
+            if (endOnAFullDisk(pelmo::diskFilledUp(data))) return false;
             failStartUp(dynamic_cast<const db::BusyError*>(&e) ? savingElsewhere(couldNotOpen(name))
                                                                : couldNotConnect(QString::fromLatin1(name)));
             return false;
@@ -218,7 +216,7 @@ bool ReportingWindow::startUp() {
     try {
         dm_.openTables();
     } catch (const db::Error& e) {
-        if (endOnAFullDisk()) return false;
+        if (endOnAFullDisk(pelmo::diskFilledUp(data))) return false;
         failStartUp(dynamic_cast<const db::BusyError*>(&e) ? savingElsewhere(e.message()) : e.message());
         return false;
     }

@@ -44,7 +44,8 @@ public:
 
     // Connects to the program folder's "data" and opens the explorer's and the module's tables in
     // their order. The first failure is said and ends the start-up: the window still opens, with what
-    // did open, and keeps the message in its status panel. False after a failure.
+    // did open, and keeps the message in its status panel; after a full disk it does not (mustEnd).
+    // False after a failure.
     bool startUp();
     // Whether the start met what the program cannot go on with (the data folder's disk is full);
     // it has said so, and the program ends without showing its window.
