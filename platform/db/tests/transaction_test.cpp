@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1067,22 +1068,25 @@ TEST_F(TransactionTest, AProgramStartingAtAnyStepOfAnotherProgramsCommitReadsAnd
 namespace {
 
 // The POSIX locks (SQLite's) this process holds on a file, as the system lists them: "READ 128 128"
-// and the like, sorted.
+// and the like, sorted, each once.
 QStringList ownLocksOn(const QString& path) {
     struct stat info {};
     if (::stat(path.toUtf8().constData(), &info) != 0) return {QStringLiteral("no file")};
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly)) return {QStringLiteral("no /proc/locks")};
     const QString pid = QString::number(::getpid());
-    const QString inode = QStringLiteral(":%1").arg(info.st_ino);
+    const QString file = QStringLiteral("%1:%2:%3")
+                             .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(info.st_ino);
     QStringList out;
     for (const QByteArray& line : locks.readAll().split('\n')) {
         // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"
         const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
-        if (f.size() >= 8 && f[1] == "POSIX" && f[4] == pid && f[5].endsWith(inode))
-            out << f[3] + u' ' + f[6] + u' ' + f[7];
+        if (f.size() >= 8 && f[1] == "POSIX" && f[4] == pid && f[5] == file) out << f[3] + u' ' + f[6] + u' ' + f[7];
     }
     out.sort();
+    out.removeDuplicates();
     return out;
 }
 
@@ -1137,16 +1141,24 @@ TEST_F(TransactionTest, WhatTheLayerDoesBesideAnOpenConnectionLeavesItsLocksAsTh
             SCOPED_TRACE(std::string(op.name) + (inCommit ? ", inside a commit" : ", while reading"));
             auto m = meals();
             std::optional<Transaction> work;
+            std::shared_ptr<void> reading;
+            Statement* read = nullptr;
             if (inCommit) {
                 work.emplace(connection);
                 insertRow(*m, "Food", "Cake");
+            } else {
+                // A read that stays open until the hold goes, as a view's walk holds one.
+                auto file = connection.file("meals");
+                reading = file->holdReading();
+                read = &file->statement("SELECT count(*) FROM meals");
+                ASSERT_TRUE(read->step());
             }
-            m->first();
             const QStringList table = ownLocksOn(file), index = ownLocksOn(file + "-shm");
             ASSERT_FALSE(index.isEmpty());
             op.run();
             EXPECT_EQ(ownLocksOn(file), table);
             EXPECT_EQ(ownLocksOn(file + "-shm"), index);
+            if (read) read->reset();
         }
     }
 }
