@@ -303,7 +303,7 @@ std::optional<int> ExplorerCommands::copyReport(int itemId, int toFolderId) {
         t.readBoundedValue(itemId, Template, report::kMaxTemplateBytes);
     if (!stored) return std::nullopt;
     if (!stored->bytes) {
-        refuseOversized(r, "copied");
+        sayOversized(r, "copied");
         return std::nullopt;
     }
     const QByteArray& bytes = *stored->bytes;
@@ -421,37 +421,39 @@ bool ExplorerCommands::oversized(int itemId) {
     return stored && !stored->bytes;
 }
 
-bool ExplorerCommands::refuseOversized(const ExplorerReport& report, const char* change) {
-    if (!oversized(report.id)) return false;
+void ExplorerCommands::sayOversized(const ExplorerReport& report, const char* change) {
     Dialogs::instance().error(QStringLiteral("The report template \"%1\" cannot be %2: it is larger than 16 MiB")
                                   .arg(report.name, QString::fromLatin1(change)));
+}
+
+bool ExplorerCommands::refuseOversized(const ExplorerReport& report, const char* change) {
+    if (!oversized(report.id)) return false;
+    sayOversized(report, change);
     return true;
 }
 
 void ExplorerCommands::changeItem(int itemId, const std::vector<std::pair<QString, QVariant>>& values) {
-    db::Table& t = tables_.tblItem;
     QStringList sets;
-    db::Query change(t.connection());
+    QVariantList bound;
     for (size_t i = 0; i < values.size(); ++i) {
         sets << QStringLiteral("%1 = :v%2").arg(db::SqlDataSet::quote(values[i].first)).arg(i);
-        change.setParam(QStringLiteral("v%1").arg(i), values[i].second);
+        bound << values[i].second;
     }
-    change.setSql(QStringList{QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :item")
-                                  .arg(db::SqlDataSet::quote(db::Connection::tableNameOf(t.tableName())),
-                                       sets.join(QStringLiteral(", ")), db::SqlDataSet::quote(ItemId))});
-    change.setParam(QStringLiteral("item"), itemId);
-    if (change.execSql() != 1)
-        throw db::Error(QStringLiteral("The report is no longer in the Report Explorer."), db::Error::Kind::NotFound);
+    writeItem(itemId, QStringLiteral("UPDATE %1 SET ") + sets.join(QStringLiteral(", ")), bound);
 }
 
 void ExplorerCommands::removeItem(int itemId) {
+    writeItem(itemId, QStringLiteral("DELETE FROM %1"), {});
+}
+
+void ExplorerCommands::writeItem(int itemId, const QString& head, const QVariantList& values) {
     db::Table& t = tables_.tblItem;
-    db::Query remove(t.connection());
-    remove.setSql(QStringList{QStringLiteral("DELETE FROM %1 WHERE %2 = :item")
-                                  .arg(db::SqlDataSet::quote(db::Connection::tableNameOf(t.tableName())),
-                                       db::SqlDataSet::quote(ItemId))});
-    remove.setParam(QStringLiteral("item"), itemId);
-    if (remove.execSql() != 1)
+    db::Query write(t.connection());
+    write.setSql(QStringList{head.arg(db::SqlDataSet::quote(db::Connection::tableNameOf(t.tableName()))) +
+                             QStringLiteral(" WHERE %1 = :item").arg(db::SqlDataSet::quote(ItemId))});
+    for (qsizetype i = 0; i < values.size(); ++i) write.setParam(QStringLiteral("v%1").arg(i), values[i]);
+    write.setParam(QStringLiteral("item"), itemId);
+    if (write.execSql() != 1)
         throw db::Error(QStringLiteral("The report is no longer in the Report Explorer."), db::Error::Kind::NotFound);
 }
 

@@ -89,8 +89,12 @@ private:
     // renamed nor moved, but only deleted.
     bool oversized(int itemId);
     bool refuseOversized(const ExplorerReport& report, const char* change);
+    void sayOversized(const ExplorerReport& report, const char* change);
     void changeItem(int itemId, const std::vector<std::pair<QString, QVariant>>& values);
     void removeItem(int itemId);
+    // Runs `head`, an UPDATE or DELETE whose %1 is the item table, on the one report `itemId` with
+    // `values` bound as :v0, :v1 and so on; throws when the report is no longer there.
+    void writeItem(int itemId, const QString& head, const QVariantList& values);
 
     ExplorerTables& tables_;
 };

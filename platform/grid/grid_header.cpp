@@ -92,12 +92,10 @@ QStringList GridHeader::captionLines(int logical) const {
     if (!model() || logical < 0 || logical >= count()) return {};
     const QString caption = model()->headerData(logical, orientation()).toString();
     const int width = captionRoom(logical, QRect(0, 0, sectionSize(logical), height())).width();
-    if (!wrap_) return {fontMetrics().elidedText(caption, Qt::ElideRight, width)};
+    if (!wrap_) return {shownCaption(caption, width)};
     // As the caption is laid out for painting (laidCaption).
-    QTextLayout layout(withWordBreaks(caption), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    QTextLayout layout(shownCaption(caption, width), font());
+    layout.setTextOption(wrappedCaptionOption());
     QStringList lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -156,6 +154,17 @@ QStringList captionWords(const QString& caption) {
     return words;
 }
 
+QString GridHeader::shownCaption(const QString& caption, int width) const {
+    return wrap_ ? withWordBreaks(caption) : fontMetrics().elidedText(caption, Qt::ElideRight, width);
+}
+
+QTextOption GridHeader::wrappedCaptionOption() {
+    // A word longer than its column breaks inside it rather than being cut.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 const QStaticText& GridHeader::laidCaption(const QString& caption, int width) const {
     // A caption is laid out once for its width and font, and drawn from there at every paint.
     if (captionsFont_ != font()) {
@@ -166,14 +175,10 @@ const QStaticText& GridHeader::laidCaption(const QString& caption, int width) co
     auto laid = captions_.find(key);
     if (laid == captions_.end()) {
         if (captions_.size() >= 1024) captions_.clear();
-        QStaticText text(wrap_ ? withWordBreaks(caption)
-                               : fontMetrics().elidedText(caption, Qt::ElideRight, width));
+        QStaticText text(shownCaption(caption, width));
         text.setTextFormat(Qt::PlainText);
         if (wrap_) {
-            // A word longer than its column breaks inside it rather than being cut.
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            text.setTextOption(option);
+            text.setTextOption(wrappedCaptionOption());
             text.setTextWidth(std::max(1, width));
         }
         text.prepare(QTransform(), font());

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QStaticText>
 #include <QStringList>
+#include <QTextOption>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,10 @@ private:
     // Where a section's caption goes, for a section of the given rectangle.
     QRect captionRoom(int logical, const QRect& rect) const;
 
+    // The text a caption is laid out from: cut at its end to `width`, or with its word breaks; and
+    // how a wrapped one wraps. Painting and captionLines() lay captions out alike from these.
+    QString shownCaption(const QString& caption, int width) const;
+    static QTextOption wrappedCaptionOption();
     // The caption laid out for its room: cut at its end, or wrapped.
     const QStaticText& laidCaption(const QString& caption, int width) const;
     bool wrap_ = false;
