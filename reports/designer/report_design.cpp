@@ -119,7 +119,6 @@ QString renamedIn(const QString& text, const Renames& pipelines, const Renames& 
     struct Name {
         qsizetype from, to;
         QString name;
-        bool quoted;
     };
     std::vector<std::variant<Name, QChar>> tokens; // names, and each other sign by its first character
     for (qsizetype at = 0; at < text.size();) {
@@ -127,31 +126,41 @@ QString renamedIn(const QString& text, const Renames& pipelines, const Renames& 
         if (c.isSpace()) {
             ++at;
         } else if (c.isDigit()) {
-            while (at < text.size() && (text[at].isDigit() || text[at] == u'.')) ++at;
+            while (at < text.size() && (text[at].isDigit() || text[at] == u'.'))
+                ++at;
             tokens.emplace_back(QChar(u'0'));
         } else if (c == u'\'' || c == u'"') {
             qsizetype end = at + 1;
             QString value;
             for (; end < text.size(); ++end) {
-                if (text[end] != c) value += text[end];
-                else if (end + 1 < text.size() && text[end + 1] == c) value += text[++end];
-                else break;
+                if (text[end] != c)
+                    value += text[end];
+                else if (end + 1 < text.size() && text[end + 1] == c)
+                    value += text[++end];
+                else
+                    break;
             }
             if (end >= text.size()) break;
-            if (c == u'"') tokens.emplace_back(Name{at, end + 1, value, true});
-            else tokens.emplace_back(QChar(u'\''));
+            if (c == u'"')
+                tokens.emplace_back(Name{at, end + 1, value});
+            else
+                tokens.emplace_back(QChar(u'\''));
             at = end + 1;
         } else if (c.isLetter() || c == u'_') {
             qsizetype end = at;
-            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_')) ++end;
-            tokens.emplace_back(Name{at, end, text.mid(at, end - at), false});
+            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_'))
+                ++end;
+            tokens.emplace_back(Name{at, end, text.mid(at, end - at)});
             at = end;
         } else {
             tokens.emplace_back(c);
             ++at;
         }
     }
-    const auto sign = [&](size_t i) { return i < tokens.size() && std::holds_alternative<QChar>(tokens[i]) ? std::get<QChar>(tokens[i]) : QChar(); };
+    const auto sign = [&](size_t i) {
+        return i < tokens.size() && std::holds_alternative<QChar>(tokens[i]) ? std::get<QChar>(tokens[i])
+                                                                             : QChar();
+    };
     std::vector<std::pair<const Name*, QString>> replaced;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Name* name = std::get_if<Name>(&tokens[i]);
@@ -177,16 +186,19 @@ void renameIn(report::ReportBody& body, const Renames& pipelines, const Renames&
     const auto rename = [&](QString& text) {
         if (!text.isEmpty()) text = renamedIn(text, pipelines, components);
     };
-    if (const auto it = pipelines.find(body.pipeline.toCaseFolded()); it != pipelines.end()) body.pipeline = it->second;
+    if (const auto it = pipelines.find(body.pipeline.toCaseFolded()); it != pipelines.end())
+        body.pipeline = it->second;
     for (report::Group& g : body.groups) {
         rename(g.breakOn);
         rename(g.outline);
     }
     for (Band& band : body.bands)
         for (Component& c : band.components) {
-            if (const auto it = pipelines.find(c.pipeline.toCaseFolded()); it != pipelines.end()) c.pipeline = it->second;
+            if (const auto it = pipelines.find(c.pipeline.toCaseFolded()); it != pipelines.end())
+                c.pipeline = it->second;
             rename(c.expression);
-            for (report::ChartPointDef& p : c.points) rename(p.expression);
+            for (report::ChartPointDef& p : c.points)
+                rename(p.expression);
             if (c.subReport) renameIn(*c.subReport, pipelines, components);
         }
 }
@@ -392,7 +404,8 @@ void ReportDesign::setDataSets(const std::vector<report::SqlDataSetDef>& dataSet
     edit(text, [&](ReportDef& def) {
         def.sqlDataSets = dataSets;
         Renames pipelines;
-        for (const auto& [from, to] : renamed) pipelines[from.toCaseFolded()] = to;
+        for (const auto& [from, to] : renamed)
+            pipelines[from.toCaseFolded()] = to;
         if (!pipelines.empty()) renameIn(def.body, pipelines, {});
     });
 }
@@ -431,8 +444,10 @@ void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std
         for (int g = 0; g < int(before.size()); ++g) {
             if (newIndex.count(g)) continue;
             int outer = g - 1;
-            while (outer >= 0 && !newIndex.count(outer)) --outer;
-            renamed[before[size_t(g)].name.toCaseFolded()] = outer < 0 ? QString() : groups[size_t(newIndex[outer])].name;
+            while (outer >= 0 && !newIndex.count(outer))
+                --outer;
+            renamed[before[size_t(g)].name.toCaseFolded()] =
+                outer < 0 ? QString() : groups[size_t(newIndex[outer])].name;
         }
         for (Band& band : bands)
             for (Component& c : band.components)
@@ -456,7 +471,8 @@ QStringList ReportDesign::groupComponents(int group) const {
     QStringList names;
     for (const Band& band : body().bands)
         if ((band.kind == BandKind::GroupHeader || band.kind == BandKind::GroupFooter) && band.group == group)
-            for (const Component& c : band.components) names << c.name;
+            for (const Component& c : band.components)
+                names << c.name;
     return names;
 }
 
@@ -735,7 +751,7 @@ QStringList ReportDesign::paste(const QByteArray& data, int band, std::optional<
     }
     // A name taken gets a free one, inside a pasted sub-report as well.
     Renames renamed;
-    std::function<void(Component&)> name = [&](Component& c) {
+    std::function<void(Component&)> giveFreeName = [&](Component& c) {
         if (taken.contains(c.name.toLower())) {
             const QString free = freeName(taken, kindName(c.kind));
             renamed[c.name.toCaseFolded()] = free;
@@ -744,11 +760,12 @@ QStringList ReportDesign::paste(const QByteArray& data, int band, std::optional<
         taken.insert(c.name.toLower());
         if (c.subReport)
             for (Band& inner : c.subReport->bands)
-                for (Component& x : inner.components) name(x);
+                for (Component& x : inner.components)
+                    giveFreeName(x);
     };
     for (Component& c : carriedComponents) {
         const QString before = c.name;
-        name(c);
+        giveFreeName(c);
         if (c.name != before && !at) c.rect.translate(2, 2);
     }
     renameIn(carried.body, {}, renamed);

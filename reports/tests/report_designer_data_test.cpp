@@ -876,7 +876,8 @@ TEST_F(ReportDesignerDataTest, ARemovedGroupIsAskedForFirstAndItsCalculatedField
         return -1;
     };
     const int detail = band(report::BandKind::Detail, -1);
-    const QString label = design().addComponent(report::ComponentKind::Label, band(report::BandKind::GroupHeader, 1), {0, 0});
+    const QString label =
+        design().addComponent(report::ComponentKind::Label, band(report::BandKind::GroupHeader, 1), {0, 0});
     const auto resetting = [&](const QString& group) {
         const QString calc = design().addComponent(report::ComponentKind::CalcField, detail, {0, 0});
         design().change({calc}, "Sum", [&](report::Component& c) {
@@ -931,7 +932,8 @@ TEST_F(ReportDesignerDataTest, ARemovedGroupIsAskedForFirstAndItsCalculatedField
 }
 
 TEST_F(ReportDesignerDataTest, ARenamedDataSetIsRenamedWhereverTheReportAndItsSubReportsUseItInOneStep) {
-    designer->dataPage().putDataSet(-1, {"Heavy", "SELECT Person, ActualWeight FROM Weights ORDER BY ActualWeight DESC", {}});
+    designer->dataPage().putDataSet(
+        -1, {"Heavy", "SELECT Person, ActualWeight FROM Weights ORDER BY ActualWeight DESC", {}});
     design().setMainPipeline("Heavy");
     report::Group group;
     group.breakOn = "Heavy.Person";
@@ -944,13 +946,17 @@ TEST_F(ReportDesignerDataTest, ARenamedDataSetIsRenamedWhereverTheReportAndItsSu
         return -1;
     };
     design().dropField("Heavy", "Person", "Person", band(report::BandKind::Detail), {0, 0}, false);
-    const QString twice = design().addComponent(report::ComponentKind::Variable, band(report::BandKind::Detail), {40, 0});
-    design().change({twice}, "Expression",
-                    [](report::Component& c) { c.expression = "\"Heavy\" . ActualWeight * 2 + length('Heavy.x')"; });
-    const QString sub = design().addComponent(report::ComponentKind::SubReport, band(report::BandKind::Summary), {0, 0});
+    const QString twice =
+        design().addComponent(report::ComponentKind::Variable, band(report::BandKind::Detail), {40, 0});
+    design().change({twice}, "Expression", [](report::Component& c) {
+        c.expression = "\"Heavy\" . ActualWeight * 2 + length('Heavy.x')";
+    });
+    const QString sub =
+        design().addComponent(report::ComponentKind::SubReport, band(report::BandKind::Summary), {0, 0});
     ASSERT_TRUE(design().openSubReport(sub));
     design().setMainPipeline("heavy");
-    const QString sum = design().addComponent(report::ComponentKind::CalcField, band(report::BandKind::Detail), {0, 0});
+    const QString sum =
+        design().addComponent(report::ComponentKind::CalcField, band(report::BandKind::Detail), {0, 0});
     design().change({sum}, "Sum", [](report::Component& c) {
         c.pipeline = "Heavy";
         c.field = "ActualWeight";
@@ -995,8 +1001,8 @@ TEST_F(ReportDesignerDataTest, ASubReportOverThePipelineItsReportWalksPrintsTheR
 
     previewTemplate(dm, report::writeTemplate(design().def()), "People Twice", report::Hooks{});
     ASSERT_EQ(viewer->shown().size(), 1);
-    EXPECT_EQ(viewer->shown()[0].texts(), (QStringList{"Ann Walker", "Ann Walker", "Bob Stone", "Bob Stone", "Cy Nobody",
-                                                       "Cy Nobody"}));
+    EXPECT_EQ(viewer->shown()[0].texts(),
+              (QStringList{"Ann Walker", "Ann Walker", "Bob Stone", "Bob Stone", "Cy Nobody", "Cy Nobody"}));
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 

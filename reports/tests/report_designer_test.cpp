@@ -1167,7 +1167,8 @@ TEST_F(ReportDesignerTest, PasteGoesIntoTheBandSelectedAtItsTopLeftOrWhereABandW
 
 TEST_F(ReportDesignerTest, APastedSubReportGivesEveryComponentInsideItAFreeNameThatItsExpressionsFollow) {
     design().setMainPipeline("Person_DB");
-    const QString sub = design().addComponent(ComponentKind::SubReport, bandIndex(design().def(), BandKind::Detail), {0, 0});
+    const QString sub =
+        design().addComponent(ComponentKind::SubReport, bandIndex(design().def(), BandKind::Detail), {0, 0});
     ASSERT_TRUE(design().openSubReport(sub));
     design().setMainPipeline("Weights_DB");
     int subDetail = -1;
