@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace report {
 
@@ -362,6 +363,8 @@ private:
     std::vector<QVariant> values_;
     std::map<QString, Expression> expressions_;
     std::map<const ReportBody*, std::vector<Calc>> calcs_;
+    // The data sets whose rows a body around the one running now is walking.
+    std::set<const db::DataSet*> walking_;
     int nextGroupId_ = 0;
     bool footerReadsRows_ = false;
 };
@@ -1083,14 +1086,19 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
     if (!pipeline) {
         emitBand(detail, left, level);
     } else {
-        pipeline->first();
-        if (!pipeline->eof()) {
+        // A sub-report over rows a body around it is walking prints the row that body stands on:
+        // walking them itself would leave that body's cursor past the rows it has still to print.
+        const bool shared = walking_.count(&pipeline->dataSet()) > 0;
+        if (!shared) pipeline->first();
+        if (shared ? !pipeline->isEmpty() : !pipeline->eof()) {
+            if (!shared) walking_.insert(&pipeline->dataSet());
             std::vector<QVariant> current = keys();
             for (int g = 0; g < groups; ++g) header(g, true);
             for (;;) {
                 addRow(calcs, false);
                 emitBand(detail, left, level);
                 addRow(calcs, true);
+                if (shared) break;
                 pipeline->next();
                 if (pipeline->eof()) break;
                 const std::vector<QVariant> next = keys();
@@ -1110,6 +1118,7 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
                 current = next;
             }
             for (int g = groups - 1; g >= 0; --g) footer(g);
+            if (!shared) walking_.erase(&pipeline->dataSet());
         }
     }
     emitBand(body.band(BandKind::Summary), left, level);

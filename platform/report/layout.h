@@ -10,7 +10,8 @@
 // at the page end. Nothing is drawn past the page's end or over its footer. Stretching memos (in
 // a band that stretches) and sub-reports grow their band and push down what lies below them;
 // what lies below a sub-report is worked out after it has run, and a sub-report that does not
-// show takes no room. Calculated fields add up per detail row (sum, avg, min and max skip nulls;
+// show takes no room. A sub-report over the rows a body around it is walking prints the row that
+// body stands on, once. Calculated fields add up per detail row (sum, avg, min and max skip nulls;
 // count counts rows) and start again at their group's break; one over variables or calculated
 // fields takes a row's value once the row's detail band, its sub-reports included, has printed.
 // Variables are computed in print order; a band hook runs before its band is placed (a band it

@@ -757,8 +757,11 @@ QStringList DataPage::takenNames(int except) const {
 void DataPage::putDataSet(int row, const report::SqlDataSetDef& dataSet) {
     std::vector<report::SqlDataSetDef> sets = design_.def().sqlDataSets;
     if (row >= 0 && size_t(row) < sets.size()) {
+        // A new name goes wherever the report names the data set, in the same step.
+        std::map<QString, QString> renamed;
+        if (sets[size_t(row)].name != dataSet.name) renamed[sets[size_t(row)].name] = dataSet.name;
         sets[size_t(row)] = dataSet;
-        design_.setDataSets(sets, QStringLiteral("Edit Data Set"));
+        design_.setDataSets(sets, QStringLiteral("Edit Data Set"), renamed);
     } else {
         sets.push_back(dataSet);
         design_.setDataSets(sets, QStringLiteral("New Data Set"));

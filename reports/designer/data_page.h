@@ -127,7 +127,7 @@ public:
 
     // The names a data set other than the report's `except`-th may not take.
     QStringList takenNames(int except = -1) const;
-    // Adds or replaces a data set as one undo step.
+    // Adds or replaces a data set as one undo step; a new name goes to the report's uses of the old.
     void putDataSet(int row, const report::SqlDataSetDef& dataSet);
 
 private:

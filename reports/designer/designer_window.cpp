@@ -782,6 +782,7 @@ void DesignerWindow::editGroups() {
     GroupsDialog dialog(
         design_->body().groups, breakFields(), [this](const QString& text) { return editExpression(text); },
         this, [this](const QString& text) { return expressionFault(text); });
+    dialog.setGroupComponents([this](int group) { return design_->groupComponents(group); });
     if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
     design_->setGroups(dialog.groups(), dialog.from());
 }

@@ -186,6 +186,19 @@ void GroupsDialog::addGroup(const QString& breakOn) {
 
 void GroupsDialog::removeGroup(int row) {
     if (row < 0 || size_t(row) >= groups_.size()) return;
+    if (const QStringList held =
+            components_ && from_[size_t(row)] >= 0 ? components_(from_[size_t(row)]) : QStringList();
+        !held.isEmpty()) {
+        QStringList shown = held.mid(0, 10);
+        if (held.size() > shown.size())
+            shown << QStringLiteral("and %1 more").arg(held.size() - shown.size());
+        if (!pelmo::ui::Dialogs::instance().yesNo(
+                QStringLiteral(
+                    "The header and footer of the group %1 hold %2: they are deleted with the group. "
+                    "Do you want to remove the group?")
+                    .arg(groups_[size_t(row)].name, shown.join(QStringLiteral(", ")))))
+            return;
+    }
     groups_.erase(groups_.begin() + row);
     from_.erase(from_.begin() + row);
     fillList(std::min(row, int(groups_.size()) - 1));

@@ -25,6 +25,8 @@ public:
     using ExpressionEditor = std::function<std::optional<QString>(const QString&)>;
     // Why a break expression cannot be used; empty when it can.
     using ExpressionCheck = std::function<QString(const QString&)>;
+    // The components in the header and footer of a group, by its index when the dialog opened.
+    using GroupComponents = std::function<QStringList(int)>;
 
     // `breakFields`: what a group may break on ("Pipeline.Field"), offered in the break box.
     GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields,
@@ -33,6 +35,9 @@ public:
     const std::vector<report::Group>& groups() const { return groups_; }
     // For each group, the index it had when the dialog opened; -1 for a new one.
     const std::vector<int>& from() const { return from_; }
+
+    // Remove asks first when a group's header or footer holds components, which go with it.
+    void setGroupComponents(GroupComponents components) { components_ = std::move(components); }
 
     void addGroup(const QString& breakOn);
     void removeGroup(int row);
@@ -59,6 +64,7 @@ private:
     QPushButton* breakEditor_ = nullptr;
     ExpressionEditor editor_;
     ExpressionCheck check_;
+    GroupComponents components_;
     QCheckBox* keepTogether_ = nullptr;
     QCheckBox* newPage_ = nullptr;
     QCheckBox* reprintHeader_ = nullptr;

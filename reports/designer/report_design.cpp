@@ -1,11 +1,13 @@
 #include "reports/designer/report_design.h"
 
+#include "platform/report/expression.h"
 #include "platform/report/template.h"
 
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <variant>
 
 namespace pelmo::reports {
 
@@ -105,6 +107,100 @@ QString freeName(const QSet<QString>& taken, const QString& stem) {
         const QString name = stem + QString::number(n);
         if (!taken.contains(name.toLower())) return name;
     }
+}
+
+// Names renamed: the old name, case folded, to the new one.
+using Renames = std::map<QString, QString>;
+
+// The expression with the pipelines and components it names renamed, read as the expression
+// reader reads names ("Pipeline.Field", a component alone, "quoted" names; 'texts' and function
+// names left alone). Past a quote that never closes it is left as it stands.
+QString renamedIn(const QString& text, const Renames& pipelines, const Renames& components) {
+    struct Name {
+        qsizetype from, to;
+        QString name;
+    };
+    std::vector<std::variant<Name, QChar>> tokens; // names, and each other sign by its first character
+    for (qsizetype at = 0; at < text.size();) {
+        const QChar c = text[at];
+        if (c.isSpace()) {
+            ++at;
+        } else if (c.isDigit()) {
+            while (at < text.size() && (text[at].isDigit() || text[at] == u'.'))
+                ++at;
+            tokens.emplace_back(QChar(u'0'));
+        } else if (c == u'\'' || c == u'"') {
+            qsizetype end = at + 1;
+            QString value;
+            for (; end < text.size(); ++end) {
+                if (text[end] != c)
+                    value += text[end];
+                else if (end + 1 < text.size() && text[end + 1] == c)
+                    value += text[++end];
+                else
+                    break;
+            }
+            if (end >= text.size()) break;
+            if (c == u'"')
+                tokens.emplace_back(Name{at, end + 1, value});
+            else
+                tokens.emplace_back(QChar(u'\''));
+            at = end + 1;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype end = at;
+            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_'))
+                ++end;
+            tokens.emplace_back(Name{at, end, text.mid(at, end - at)});
+            at = end;
+        } else {
+            tokens.emplace_back(c);
+            ++at;
+        }
+    }
+    const auto sign = [&](size_t i) {
+        return i < tokens.size() && std::holds_alternative<QChar>(tokens[i]) ? std::get<QChar>(tokens[i])
+                                                                             : QChar();
+    };
+    std::vector<std::pair<const Name*, QString>> replaced;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Name* name = std::get_if<Name>(&tokens[i]);
+        if (!name) continue;
+        const Renames* renames = &components;
+        if (sign(i + 1) == u'.') {
+            renames = &pipelines;
+            i += 2; // the field's name is no component's
+        } else if (sign(i + 1) == u'(') {
+            continue;
+        }
+        if (const auto it = renames->find(name->name.toCaseFolded()); it != renames->end())
+            replaced.emplace_back(name, report::spelledName(it->second));
+    }
+    QString result = text;
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+        result.replace(it->first->from, it->first->to - it->first->from, it->second);
+    return result;
+}
+
+// Renames the pipelines and components named in the body and the sub-reports inside it.
+void renameIn(report::ReportBody& body, const Renames& pipelines, const Renames& components) {
+    const auto rename = [&](QString& text) {
+        if (!text.isEmpty()) text = renamedIn(text, pipelines, components);
+    };
+    if (const auto it = pipelines.find(body.pipeline.toCaseFolded()); it != pipelines.end())
+        body.pipeline = it->second;
+    for (report::Group& g : body.groups) {
+        rename(g.breakOn);
+        rename(g.outline);
+    }
+    for (Band& band : body.bands)
+        for (Component& c : band.components) {
+            if (const auto it = pipelines.find(c.pipeline.toCaseFolded()); it != pipelines.end())
+                c.pipeline = it->second;
+            rename(c.expression);
+            for (report::ChartPointDef& p : c.points)
+                rename(p.expression);
+            if (c.subReport) renameIn(*c.subReport, pipelines, components);
+        }
 }
 
 } // namespace
@@ -303,8 +399,15 @@ void ReportDesign::setNoData(report::NoData noData) {
     edit(QStringLiteral("No Data"), [&](ReportDef& def) { def.noData = noData; });
 }
 
-void ReportDesign::setDataSets(const std::vector<report::SqlDataSetDef>& dataSets, const QString& text) {
-    edit(text, [&](ReportDef& def) { def.sqlDataSets = dataSets; });
+void ReportDesign::setDataSets(const std::vector<report::SqlDataSetDef>& dataSets, const QString& text,
+                               const std::map<QString, QString>& renamed) {
+    edit(text, [&](ReportDef& def) {
+        def.sqlDataSets = dataSets;
+        Renames pipelines;
+        for (const auto& [from, to] : renamed)
+            pipelines[from.toCaseFolded()] = to;
+        if (!pipelines.empty()) renameIn(def.body, pipelines, {});
+    });
 }
 
 void ReportDesign::setMainPipeline(const QString& pipeline) {
@@ -337,6 +440,15 @@ void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std
         for (size_t i = 0; i < from.size() && i < groups.size(); ++i)
             if (from[i] >= 0 && size_t(from[i]) < before.size() && before[size_t(from[i])].name != groups[i].name)
                 renamed[before[size_t(from[i])].name.toCaseFolded()] = groups[i].name;
+        // One removed gives them the group it lay in, whose breaks its own held.
+        for (int g = 0; g < int(before.size()); ++g) {
+            if (newIndex.count(g)) continue;
+            int outer = g - 1;
+            while (outer >= 0 && !newIndex.count(outer))
+                --outer;
+            renamed[before[size_t(g)].name.toCaseFolded()] =
+                outer < 0 ? QString() : groups[size_t(newIndex[outer])].name;
+        }
         for (Band& band : bands)
             for (Component& c : band.components)
                 if (const auto it = renamed.find(c.resetGroup.toCaseFolded()); !c.resetGroup.isEmpty() && it != renamed.end())
@@ -353,6 +465,15 @@ void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std
         }
         bodyOf(def, path_).groups = groups;
     });
+}
+
+QStringList ReportDesign::groupComponents(int group) const {
+    QStringList names;
+    for (const Band& band : body().bands)
+        if ((band.kind == BandKind::GroupHeader || band.kind == BandKind::GroupFooter) && band.group == group)
+            for (const Component& c : band.components)
+                names << c.name;
+    return names;
 }
 
 void ReportDesign::addGroup(const report::Group& group) {
@@ -628,14 +749,29 @@ QStringList ReportDesign::paste(const QByteArray& data, int band, std::optional<
             corner = QPointF(std::min(corner.x(), c.rect.left()), std::min(corner.y(), c.rect.top()));
         shift = *at - corner;
     }
-    for (Component& c : carriedComponents) {
+    // A name taken gets a free one, inside a pasted sub-report as well.
+    Renames renamed;
+    std::function<void(Component&)> giveFreeName = [&](Component& c) {
         if (taken.contains(c.name.toLower())) {
-            c.name = freeName(taken, kindName(c.kind));
-            if (!at) c.rect.translate(2, 2);
+            const QString free = freeName(taken, kindName(c.kind));
+            renamed[c.name.toCaseFolded()] = free;
+            c.name = free;
         }
+        taken.insert(c.name.toLower());
+        if (c.subReport)
+            for (Band& inner : c.subReport->bands)
+                for (Component& x : inner.components)
+                    giveFreeName(x);
+    };
+    for (Component& c : carriedComponents) {
+        const QString before = c.name;
+        giveFreeName(c);
+        if (c.name != before && !at) c.rect.translate(2, 2);
+    }
+    renameIn(carried.body, {}, renamed);
+    for (Component& c : carriedComponents) {
         c.rect.translate(shift);
         keepInside(c, c.rect, printableWidth());
-        taken.insert(c.name.toLower());
         names << c.name;
         pasted.push_back(std::move(c));
     }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUndoStack>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -86,11 +87,17 @@ public:
     void setMainPipeline(const QString& pipeline);
     void setPage(const report::PageDef& page);
     void setNoData(report::NoData noData);
-    // The report's own data sets, replaced as one step named `text`.
-    void setDataSets(const std::vector<report::SqlDataSetDef>& dataSets, const QString& text);
+    // The report's own data sets, replaced as one step named `text`. `renamed` (old name to new) is
+    // carried in that step to every body's pipeline, field and expression that names a data set.
+    void setDataSets(const std::vector<report::SqlDataSetDef>& dataSets, const QString& text,
+                     const std::map<QString, QString>& renamed = {});
     // Replaces the groups; `from[i]` is the old index of new group i, or -1 for a new one, whose
-    // header and footer are added. Bands of groups left out go with their components.
+    // header and footer are added. Bands of groups left out go with their components; the
+    // calculated fields that reset on such a group reset on the nearest group around it that
+    // stays, or at no group when none does.
     void setGroups(const std::vector<report::Group>& groups, const std::vector<int>& from);
+    // The names of the components in the header and footer of group `group` of the body edited.
+    QStringList groupComponents(int group) const;
     void addGroup(const report::Group& group);
 
     // ---- components ----
@@ -117,8 +124,9 @@ public:
     void align(const QStringList& names, AlignEdge edge);
     void sameSize(const QStringList& names, SameSize size);
 
-    // The components as the clipboard carries them, and pasted into a band (renamed where their
-    // names are taken), their top left corner `at`, or without a place moved down a little where
+    // The components as the clipboard carries them, and pasted into a band (each, inside a pasted
+    // sub-report too, renamed where its name is taken, and the pasted expressions that name it
+    // following it), their top left corner `at`, or without a place moved down a little where
     // they would cover what they were copied from; the pasted names.
     QByteArray copy(const QStringList& names) const;
     QStringList paste(const QByteArray& data, int band, std::optional<QPointF> at = std::nullopt);

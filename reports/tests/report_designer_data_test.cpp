@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -858,6 +859,150 @@ TEST_F(ReportDesignerDataTest, AGroupBreaksOnAnExpressionWrittenInTheEditorOverT
         [&] { designer->editGroups(); });
     ASSERT_EQ(design().body().groups.size(), 1u);
     EXPECT_EQ(design().body().groups[0].breakOn, "upper(Heavy.Person)");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerDataTest, ARemovedGroupIsAskedForFirstAndItsCalculatedFieldsResetOnTheGroupAroundIt) {
+    design().setMainPipeline("Weights_DB");
+    report::Group byPerson, byDay;
+    byPerson.breakOn = "Weights_DB.Person";
+    byDay.breakOn = "Weights_DB.Date";
+    design().addGroup(byPerson);
+    design().addGroup(byDay);
+    const auto band = [&](report::BandKind kind, int group) {
+        const auto& bands = design().body().bands;
+        for (size_t i = 0; i < bands.size(); ++i)
+            if (bands[i].kind == kind && bands[i].group == group) return int(i);
+        return -1;
+    };
+    const int detail = band(report::BandKind::Detail, -1);
+    const QString label =
+        design().addComponent(report::ComponentKind::Label, band(report::BandKind::GroupHeader, 1), {0, 0});
+    const auto resetting = [&](const QString& group) {
+        const QString calc = design().addComponent(report::ComponentKind::CalcField, detail, {0, 0});
+        design().change({calc}, "Sum", [&](report::Component& c) {
+            c.pipeline = "Weights_DB";
+            c.field = "ActualWeight";
+            c.resetGroup = group;
+        });
+        return calc;
+    };
+    const QString daily = resetting("Group2"), personal = resetting("Group1");
+    const report::ReportDef before = design().def();
+
+    // The inner group: asked about what its header holds; No keeps it.
+    const QString question = "The header and footer of the group Group2 hold " + label +
+                             ": they are deleted with the group. Do you want to remove the group?";
+    onModal<GroupsDialog>(
+        [&](GroupsDialog& groups) {
+            auto* list = groups.findChild<QListWidget*>("GroupList");
+            auto* remove = groups.findChild<QPushButton*>("RemoveButton");
+            list->setCurrentRow(1);
+            dialogs->answerNo();
+            remove->click();
+            EXPECT_EQ(list->count(), 2);
+            dialogs->answerYes();
+            remove->click();
+            EXPECT_EQ(list->count(), 1);
+            groups.accept();
+        },
+        [&] { designer->editGroups(); });
+    EXPECT_EQ(dialogs->takeTexts(), (QStringList{question, question}));
+    EXPECT_EQ(design().component(label), nullptr);
+    EXPECT_EQ(design().component(daily)->resetGroup, "Group1");
+    EXPECT_EQ(design().component(personal)->resetGroup, "Group1");
+    dialogs->answerInput("Daily Weights");
+    EXPECT_TRUE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Report name:"});
+    design().undoStack().undo();
+    EXPECT_EQ(design().def(), before);
+
+    // The outer group, whose bands hold nothing: no question, and what reset on it now runs over
+    // the whole report.
+    onModal<GroupsDialog>(
+        [&](GroupsDialog& groups) {
+            groups.removeGroup(0);
+            groups.accept();
+        },
+        [&] { designer->editGroups(); });
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+    EXPECT_EQ(design().component(daily)->resetGroup, "Group2");
+    EXPECT_EQ(design().component(personal)->resetGroup, "");
+    EXPECT_TRUE(designer->save());
+}
+
+TEST_F(ReportDesignerDataTest, ARenamedDataSetIsRenamedWhereverTheReportAndItsSubReportsUseItInOneStep) {
+    designer->dataPage().putDataSet(
+        -1, {"Heavy", "SELECT Person, ActualWeight FROM Weights ORDER BY ActualWeight DESC", {}});
+    design().setMainPipeline("Heavy");
+    report::Group group;
+    group.breakOn = "Heavy.Person";
+    design().addGroup(group);
+    design().setBandOn(report::BandKind::Summary, true);
+    const auto band = [&](report::BandKind kind) {
+        const auto& bands = design().body().bands;
+        for (size_t i = 0; i < bands.size(); ++i)
+            if (bands[i].kind == kind) return int(i);
+        return -1;
+    };
+    design().dropField("Heavy", "Person", "Person", band(report::BandKind::Detail), {0, 0}, false);
+    const QString twice =
+        design().addComponent(report::ComponentKind::Variable, band(report::BandKind::Detail), {40, 0});
+    design().change({twice}, "Expression", [](report::Component& c) {
+        c.expression = "\"Heavy\" . ActualWeight * 2 + length('Heavy.x')";
+    });
+    const QString sub =
+        design().addComponent(report::ComponentKind::SubReport, band(report::BandKind::Summary), {0, 0});
+    ASSERT_TRUE(design().openSubReport(sub));
+    design().setMainPipeline("heavy");
+    const QString sum =
+        design().addComponent(report::ComponentKind::CalcField, band(report::BandKind::Detail), {0, 0});
+    design().change({sum}, "Sum", [](report::Component& c) {
+        c.pipeline = "Heavy";
+        c.field = "ActualWeight";
+    });
+    design().setBodyPath({});
+    const report::ReportDef before = design().def();
+    EXPECT_EQ(report::pipelinesRead(before), QSet<QString>{"heavy"});
+
+    const int steps = design().undoStack().index();
+    onModal<SqlEditDialog>(
+        [&](SqlEditDialog& edit) {
+            edit.setName("Heaviest");
+            edit.accept();
+        },
+        [&] { designer->dataPage().editSql(0); });
+    EXPECT_EQ(design().undoStack().index(), steps + 1);
+    EXPECT_EQ(design().def().sqlDataSets[0].name, "Heaviest");
+    EXPECT_EQ(report::pipelinesRead(design().def()), QSet<QString>{"heaviest"});
+    EXPECT_EQ(design().body().groups[0].breakOn, "Heaviest.Person");
+    EXPECT_EQ(design().component(twice)->expression, "Heaviest . ActualWeight * 2 + length('Heavy.x')");
+    dialogs->answerInput("Heaviest People");
+    EXPECT_TRUE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Report name:"});
+    design().undoStack().undo();
+    EXPECT_EQ(design().def(), before);
+}
+
+TEST_F(ReportDesignerDataTest, ASubReportOverThePipelineItsReportWalksPrintsTheRowItStandsOnForEachRow) {
+    design().setMainPipeline("Person_DB");
+    const auto detail = [&] {
+        for (int band : design().printOrder())
+            if (design().body().bands[size_t(band)].kind == report::BandKind::Detail) return band;
+        return -1;
+    };
+    design().dropField("Person_DB", "Person", "Person", detail(), {0, 0}, false);
+    const QString sub = design().addComponent(report::ComponentKind::SubReport, detail(), {0, 6});
+    design().setBandHeight(detail(), 12);
+    ASSERT_TRUE(design().openSubReport(sub));
+    design().setMainPipeline("Person_DB");
+    design().dropField("Person_DB", "Person", "Person", detail(), {50, 0}, false);
+    design().setBodyPath({});
+
+    previewTemplate(dm, report::writeTemplate(design().def()), "People Twice", report::Hooks{});
+    ASSERT_EQ(viewer->shown().size(), 1);
+    EXPECT_EQ(viewer->shown()[0].texts(),
+              (QStringList{"Ann Walker", "Ann Walker", "Bob Stone", "Bob Stone", "Cy Nobody", "Cy Nobody"}));
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 

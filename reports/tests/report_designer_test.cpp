@@ -1165,6 +1165,44 @@ TEST_F(ReportDesignerTest, PasteGoesIntoTheBandSelectedAtItsTopLeftOrWhereABandW
     EXPECT_EQ(design().placement(canvas.selection()[0])->rect.topLeft(), QPointF(22, 5));
 }
 
+TEST_F(ReportDesignerTest, APastedSubReportGivesEveryComponentInsideItAFreeNameThatItsExpressionsFollow) {
+    design().setMainPipeline("Person_DB");
+    const QString sub =
+        design().addComponent(ComponentKind::SubReport, bandIndex(design().def(), BandKind::Detail), {0, 0});
+    ASSERT_TRUE(design().openSubReport(sub));
+    design().setMainPipeline("Weights_DB");
+    int subDetail = -1;
+    for (int band : design().printOrder())
+        if (design().body().bands[size_t(band)].kind == BandKind::Detail) subDetail = band;
+    design().dropField("Weights_DB", "ActualWeight", "Weight", subDetail, {0, 0}, false);
+    const QString calc = design().addComponent(ComponentKind::CalcField, subDetail, {40, 0});
+    design().change({calc}, "Sum", [](report::Component& c) {
+        c.pipeline = "Weights_DB";
+        c.field = "ActualWeight";
+    });
+    const QString twice = design().addComponent(ComponentKind::Variable, subDetail, {80, 0});
+    design().change({twice}, "Expression", [&](report::Component& c) { c.expression = calc + " * 2"; });
+    design().setBodyPath({});
+
+    designer->canvas().select({sub});
+    designer->copySelection();
+    const int steps = design().undoStack().index();
+    designer->paste();
+    EXPECT_EQ(design().undoStack().index(), steps + 1);
+    ASSERT_EQ(designer->canvas().selection(), QStringList{"SubReport2"});
+    ASSERT_TRUE(design().openSubReport("SubReport2"));
+    EXPECT_NE(design().component("DBText2"), nullptr);
+    EXPECT_NE(design().component("DBCalc2"), nullptr);
+    ASSERT_NE(design().component("Variable2"), nullptr);
+    EXPECT_EQ(design().component("Variable2")->expression, "DBCalc2 * 2");
+    design().setBodyPath({});
+
+    chosenFolder = mine;
+    dialogs->answerInput("Weights Twice");
+    EXPECT_TRUE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Report name:"});
+}
+
 TEST_F(ReportDesignerTest, ComponentsAreKeptWithinThePrintableWidthOrMarkedPastIt) {
     // Letter, 10 mm margins: 195.9 mm to print on.
     const double width = design().printableWidth();
