@@ -1,0 +1,54 @@
+#pragma once
+// The hours the clocks skip and repeat, in both hemispheres, and a scope that runs its body in one
+// time zone: times of day are stored as written, so a time in such an hour comes back unchanged.
+#include <QByteArray>
+#include <QDate>
+#include <QTime>
+#include <QtGlobal>
+#include <ctime>
+#include <ostream>
+
+namespace pelmo::test {
+
+struct ClockChange {
+    const char* zone;
+    QDate day;
+    QTime time;
+    const char* hour; // "skipped" or "repeated"
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ClockChange& c) {
+    return out << c.zone << ' ' << c.day.toString(Qt::ISODate).toStdString() << ' '
+               << c.time.toString(QStringLiteral("HH:mm")).toStdString() << " (" << c.hour << ')';
+}
+
+// From `zdump -v -c 2024,2025`: New York skips 02:00-03:00 on 10 March and repeats 01:00-02:00 on
+// 3 November; Santiago skips 00:00-01:00 on 8 September and repeats 23:00-24:00 on 6 April.
+inline const ClockChange clockChanges[] = {
+    {"America/New_York", QDate(2024, 3, 10), QTime(2, 30), "skipped"},
+    {"America/New_York", QDate(2024, 11, 3), QTime(1, 30), "repeated"},
+    {"America/Santiago", QDate(2024, 9, 8), QTime(0, 30), "skipped"},
+    {"America/Santiago", QDate(2024, 4, 6), QTime(23, 30), "repeated"},
+};
+
+// Qt reads TZ afresh for each local time it converts, so setting it here is enough.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope() {
+        if (had_) qputenv("TZ", old_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+} // namespace pelmo::test
