@@ -3,10 +3,12 @@
 // time zone: times of day are stored as written, so a time in such an hour comes back unchanged.
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 #include <QtGlobal>
 #include <ctime>
 #include <ostream>
+#include <string>
 
 namespace pelmo::test {
 
@@ -31,6 +33,11 @@ inline const ClockChange clockChanges[] = {
     {"America/Santiago", QDate(2024, 4, 6), QTime(23, 30), "repeated"},
 };
 
+// A time as a failure shows it, with its zone ("Z" for none), as Qt's own types print as bytes.
+inline std::string isoText(const QDateTime& t) {
+    return t.toString(Qt::ISODateWithMs).toStdString();
+}
+
 // Qt reads TZ afresh for each local time it converts, so setting it here is enough.
 class TimeZoneScope {
 public:
@@ -39,8 +46,10 @@ public:
         tzset();
     }
     ~TimeZoneScope() {
-        if (had_) qputenv("TZ", old_);
-        else qunsetenv("TZ");
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
         tzset();
     }
     TimeZoneScope(const TimeZoneScope&) = delete;

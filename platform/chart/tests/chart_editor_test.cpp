@@ -241,7 +241,8 @@ TEST_F(ChartEditorTest, ABoundInAnHourTheClocksChangeKeepsItsTime) {
         ChartEditor editor(chart);
         auto* from = child<QDateTimeEdit>(editor, "bottomAxisMinimumDate");
         auto* to = child<QDateTimeEdit>(editor, "bottomAxisMaximumDate");
-        EXPECT_EQ(from->text(), given.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        EXPECT_EQ(from->text().toStdString(),
+                  given.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
         to->setDateTime(given.addDays(1));
         EXPECT_DOUBLE_EQ(editor.chart().bottomAxis().maximum, dateTimeToX(given.addDays(1)));
     }

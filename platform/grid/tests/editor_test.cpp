@@ -203,7 +203,7 @@ TEST(GridEditors, ATimeInAnHourTheClocksChangeIsStoredAsGiven) {
         ASSERT_TRUE(time);
         time->setTime(c.time);
         f.delegate.setModelData(time, &f.model, f.cell(0, "Time"));
-        EXPECT_EQ(f.meals.value("Time").toDateTime(), given);
+        EXPECT_EQ(pelmo::test::isoText(f.meals.value("Time").toDateTime()), pelmo::test::isoText(given));
         f.meals.post();
 
         GridColumn& column = f.model.column(f.model.columnIndex(QStringLiteral("Time")));
@@ -211,9 +211,10 @@ TEST(GridEditors, ATimeInAnHourTheClocksChangeIsStoredAsGiven) {
         f.model.columnChanged(f.model.columnIndex(QStringLiteral("Time")));
         auto* both = qobject_cast<QDateTimeEdit*>(f.editor(f.cell(0, "Time")));
         ASSERT_TRUE(both);
-        EXPECT_EQ(both->text(), given.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_EQ(both->text().toStdString(),
+                  given.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
         f.delegate.setModelData(both, &f.model, f.cell(0, "Time"));
-        EXPECT_EQ(f.meals.value("Time").toDateTime(), given);
+        EXPECT_EQ(pelmo::test::isoText(f.meals.value("Time").toDateTime()), pelmo::test::isoText(given));
     }
 }
 
