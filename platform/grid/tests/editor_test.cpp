@@ -2,6 +2,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/error.h"
 #include "platform/grid/card_view.h"
+#include "platform/grid/field_link.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
@@ -188,7 +189,8 @@ TEST(GridEditors, EachKindReadsAndWritesItsColumn) {
 }
 
 // A time in an hour the clocks skip or repeat is stored as given by the time editor, and the
-// date-and-time editor shows a stored time as it is and writes it back unchanged.
+// date-and-time editor shows a stored time as it is and writes it back unchanged; a day picked in a
+// date box starts at midnight even where the clocks skip it.
 TEST(GridEditors, ATimeInAnHourTheClocksChangeIsStoredAsGiven) {
     for (const pelmo::test::ClockChange& c : pelmo::test::clockChanges) {
         SCOPED_TRACE(c);
@@ -215,6 +217,15 @@ TEST(GridEditors, ATimeInAnHourTheClocksChangeIsStoredAsGiven) {
                   given.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
         f.delegate.setModelData(both, &f.model, f.cell(0, "Time"));
         EXPECT_EQ(pelmo::test::isoText(f.meals.value("Time").toDateTime()), pelmo::test::isoText(given));
+        f.meals.post();
+
+        // A date box over the column keeps the day alone, from its first minute.
+        QDateEdit day(&f.parent);
+        FieldLink::bind(&day, &f.source, QStringLiteral("Time"));
+        day.setDate(c.day.addDays(1));
+        day.setDate(c.day);
+        EXPECT_EQ(pelmo::test::isoText(f.meals.value("Time").toDateTime()),
+                  pelmo::test::isoText(QDateTime(c.day, QTime(0, 0), Qt::UTC)));
     }
 }
 
