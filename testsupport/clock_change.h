@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QTimeZone>
 #include <QtGlobal>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 
@@ -38,10 +40,13 @@ inline std::string isoText(const QDateTime& t) {
     return t.toString(Qt::ISODateWithMs).toStdString();
 }
 
-// Qt reads TZ afresh for each local time it converts, so setting it here is enough.
+// Qt reads TZ afresh for each local time it converts, so setting it here is enough. A zone the
+// machine lacks would leave the C library in UTC, where every case passes, so that fails.
 class TimeZoneScope {
 public:
     explicit TimeZoneScope(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+        if (!QTimeZone(zone).isValid())
+            ADD_FAILURE() << zone << " is not among this machine's time zones (tzdata)";
         qputenv("TZ", zone);
         tzset();
     }
