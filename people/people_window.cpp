@@ -444,7 +444,7 @@ void PeopleWindow::buildPersonalInfo() {
     today->setObjectName(QStringLiteral("cxDBDateEdit1Today"));
     today->setText(QStringLiteral("Today"));
     connect(today, &QToolButton::clicked, birthLink,
-            pelmo::ui::guarded([birthLink] { birthLink->write(QDate::currentDate().startOfDay()); }));
+            pelmo::ui::guarded([birthLink] { birthLink->write(QDate::currentDate().startOfDay(Qt::UTC)); }));
     ageYearsCaption = newLabel(birth, "cxLabel1", QStringLiteral("Age - Years:"));
     ageYearsLabel = newLabel(birth, "cxLabel3");
     ageMonthsCaption = newLabel(birth, "cxLabel2", QStringLiteral("Months:"));

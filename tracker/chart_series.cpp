@@ -272,7 +272,7 @@ bool plotVitalog(const SeriesContext& c, int picker, const QString& entry, bool 
             pending = matches();
         } else if (matches()) {
             total += number(table, QStringLiteral("Number"));
-            at = QDateTime(at->date(), x.time());
+            at = QDateTime(at->date(), x.time(), Qt::UTC);
             pending = true;
         }
     });
@@ -391,7 +391,7 @@ bool plotNutrient(const SeriesContext& c, int picker, const QString& entry, bool
             double total = 0;
             for (const MealValue& m : meals)
                 if (m.value) total += *m.value;
-            addPoint(s, QDateTime(day, dailyAt), total);
+            addPoint(s, QDateTime(day, dailyAt, Qt::UTC), total);
             continue;
         }
         // Consecutive rows of one date and time make one meal time; a time whose sum is 0 gives no point.
@@ -401,12 +401,12 @@ bool plotNutrient(const SeriesContext& c, int picker, const QString& entry, bool
             if (m.value) times.back().second += *m.value;
         }
         for (const auto& [time, sum] : times)
-            if (sum != 0) addPoint(s, QDateTime(day, time->time()), sum);
+            if (sum != 0) addPoint(s, QDateTime(day, time->time(), Qt::UTC), sum);
     }
     if (goals && isGoalColumn(entry)) {
         if (const db::Field* goal = dm.PersonDB.findField(entry); goal && !goal->isNull()) {
-            addPoint(g, QDateTime(c.span.from, QTime(0, 0)), goal->asFloat());
-            addPoint(g, QDateTime(c.span.to, QTime(23, 59)), goal->asFloat());
+            addPoint(g, QDateTime(c.span.from, QTime(0, 0), Qt::UTC), goal->asFloat());
+            addPoint(g, QDateTime(c.span.to, QTime(23, 59), Qt::UTC), goal->asFloat());
         }
     }
     return true;

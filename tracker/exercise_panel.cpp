@@ -214,7 +214,7 @@ void ProgressTrackerWindow::addExercise(bool replace) {
     const QDate date = child<QDateEdit>("cxDateEdit6")->date();
     (replace && !exercise.isEmpty()) ? exercise.edit() : exercise.insert();
     exercise.setValue(col::Date, date);
-    exercise.setValue(col::Time, QDateTime(date, child<QTimeEdit>("cxTimeEdit3")->time()));
+    exercise.setValue(col::Time, QDateTime(date, child<QTimeEdit>("cxTimeEdit3")->time(), Qt::UTC));
     exercise.setValue(col::Exercise, name);
     exercise.setValue(QStringLiteral("DurationInMinutes"), minutes);
     exercise.setValue(QStringLiteral("Distance_Or_Weight"), child<QLineEdit>("cxTextEdit4")->text());

@@ -238,7 +238,7 @@ void PasteExercisesDialog::paste() {
         exercise.insert();
         exercise.setValue(col::Date, date);
         if (const db::Field& time = buffer.fieldByName(col::Time); !time.isNull())
-            exercise.setValue(col::Time, QDateTime(date, time.asDateTime().time()));
+            exercise.setValue(col::Time, QDateTime(date, time.asDateTime().time(), Qt::UTC));
         for (const QString& column :
              {QString(col::Exercise), QString(col::METS), QStringLiteral("DurationInMinutes")})
             copy(column);

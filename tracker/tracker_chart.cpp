@@ -200,13 +200,13 @@ void scaleBottomAxis(chart::Chart& c, Span span, const DateSpan& dates) {
     if (span == Span::OneDay) {
         axis.increment = 1.0 / 24;
         axis.dateTimeFormat = QStringLiteral("hh:mm ampm"); // ':' is the time separator
-        axis.minimum = chart::dateTimeToX(QDateTime(dates.to, QTime(0, 0)));
-        axis.maximum = chart::dateTimeToX(QDateTime(dates.to, lastMinute));
+        axis.minimum = chart::dateTimeToX(QDateTime(dates.to, QTime(0, 0), Qt::UTC));
+        axis.maximum = chart::dateTimeToX(QDateTime(dates.to, lastMinute, Qt::UTC));
     } else {
         axis.increment = 1;
         axis.dateTimeFormat = QStringLiteral("mmm-dd");
-        axis.minimum = chart::dateTimeToX(QDateTime(dates.from, QTime(0, 0)));
-        axis.maximum = chart::dateTimeToX(QDateTime(dates.to, lastMinute));
+        axis.minimum = chart::dateTimeToX(QDateTime(dates.from, QTime(0, 0), Qt::UTC));
+        axis.maximum = chart::dateTimeToX(QDateTime(dates.to, lastMinute, Qt::UTC));
     }
     axis.automatic = false; // a minimum and maximum fix the axis to the span
     c.setBottomAxis(axis);
@@ -217,8 +217,8 @@ void scaleBottomAxis(chart::Chart& c, Span span, const DateSpan& dates) {
 QDateTime rowX(const db::DataSet& row) {
     const QDate date = row.fieldByName(col::Date).asDate();
     const db::Field* time = row.findField(col::Time);
-    if (!time || time->isNull()) return QDateTime(date, QTime(0, 0));
-    return QDateTime(date, time->asDateTime().time());
+    if (!time || time->isNull()) return QDateTime(date, QTime(0, 0), Qt::UTC);
+    return QDateTime(date, time->asDateTime().time(), Qt::UTC);
 }
 
 void startSeries(chart::Series& series, const QString& title) {

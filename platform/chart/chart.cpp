@@ -18,7 +18,8 @@ QDateTime xToDateTime(double x) {
         date = date.addDays(1);
         msecs = 0;
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    // A day and a time of day with no zone, as the tables hold them: every time has one X.
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)), Qt::UTC);
 }
 
 // ---- Series

@@ -176,6 +176,7 @@ QWidget* ChartEditor::axisBox(const QString& caption, const QString& prefix, Axi
     boxes.minimumDate = named(new QDateTimeEdit, prefix + QStringLiteral("MinimumDate"));
     boxes.maximumDate = named(new QDateTimeEdit, prefix + QStringLiteral("MaximumDate"));
     for (QDateTimeEdit* edit : {boxes.minimumDate, boxes.maximumDate}) {
+        edit->setTimeSpec(Qt::UTC); // the bounds are times with no zone, as the X values are
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
         edit->setCalendarPopup(true);
         edit->hide();
@@ -356,8 +357,10 @@ void ChartEditor::writeAxis(const AxisBoxes& boxes, bool left) {
     a.labelsVisible = boxes.labels->isChecked();
     a.grid = boxes.grid->isChecked();
     a.automatic = boxes.automatic->isChecked();
-    a.minimum = boxes.minimum->value();
-    a.maximum = boxes.maximum->value();
+    // A date axis takes its bounds from the date boxes: the number boxes round to thousandths of a
+    // day, a minute and a half, so a bound picked at 02:30 would come back as 02:29.
+    a.minimum = a.dateTime ? dateTimeToX(boxes.minimumDate->dateTime()) : boxes.minimum->value();
+    a.maximum = a.dateTime ? dateTimeToX(boxes.maximumDate->dateTime()) : boxes.maximum->value();
     a.title = boxes.title->text();
     if (left)
         chart().setLeftAxis(a);

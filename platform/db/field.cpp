@@ -71,7 +71,27 @@ namespace {
                 Error::Kind::Conversion);
 }
 
-QDateTime naive(const QDateTime& dt) { return QDateTime(dt.date(), dt.time(), Qt::UTC); }
+// The tables hold times of day as written, with no zone. A local date-time in the hour the clocks
+// skip is invalid but keeps the date and time it was made from, and those are what was given.
+QDateTime naive(const QDateTime& dt) {
+    if (!dt.date().isValid() || !dt.time().isValid()) return {};
+    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
+
+// A stored or typed text ("2024-03-10 02:30:00.000", ISO with or without its "T" and seconds) read
+// with no zone, as a local reading loses the times the clocks skip; a text naming its offset keeps
+// the time of day it names.
+QDateTime readNaive(const QString& s) {
+    const QDateTime withOffset = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (withOffset.isValid() && withOffset.timeSpec() != Qt::LocalTime) return naive(withOffset);
+    const QDate date = QDate::fromString(s.left(10), Qt::ISODate);
+    const QChar between = s.size() > 10 ? s.at(10) : QChar();
+    const QTime time = s.size() == 10                       ? QTime(0, 0)
+                       : between == u' ' || between == u'T' ? QTime::fromString(s.mid(11), Qt::ISODateWithMs)
+                                                            : QTime();
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time, Qt::UTC);
+}
 
 } // namespace
 
@@ -159,8 +179,8 @@ QVariant Field::coerce(const QVariant& value) const {
     }
     case FieldType::DateTime: {
         if (t == QMetaType::QDateTime) {
-            QDateTime dt = value.toDateTime();
-            return dt.isValid() ? QVariant(naive(dt)) : QVariant();
+            const QDateTime dt = naive(value.toDateTime());
+            return dt.isValid() ? QVariant(dt) : QVariant();
         }
         if (t == QMetaType::QDate) {
             QDate d = value.toDate();
@@ -170,11 +190,9 @@ QVariant Field::coerce(const QVariant& value) const {
         if (t == QMetaType::QString) {
             QString s = value.toString().trimmed();
             if (s.isEmpty()) return {};
-            QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-            if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-            if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime dt = readNaive(s);
             if (!dt.isValid()) badValue(value, *this);
-            return naive(dt);
+            return dt;
         }
         badValue(value, *this);
     }

@@ -180,7 +180,7 @@ FieldLink* FieldLink::bind(QDateEdit* edit, db::DataSource* source, const QStrin
     };
     connect(edit, &QDateEdit::dateChanged, link, [link, edit](const QDate& date) {
         // A date-and-time column keeps the day alone: the editor shows no time.
-        link->write(date == edit->minimumDate() ? QVariant() : QVariant(date.startOfDay()));
+        link->write(date == edit->minimumDate() ? QVariant() : QVariant(date.startOfDay(Qt::UTC)));
     });
     link->refresh();
     return link;

@@ -395,6 +395,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case EditorKind::Default:
         if (f && f->type() == db::FieldType::DateTime) {
             auto* e = new QDateTimeEdit(parent);
+            // The column holds times as written, with no zone: a local editor would move them by
+            // the zone's offset and lose those in the hour the clocks skip.
+            e->setTimeSpec(Qt::UTC);
             e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             e->setCalendarPopup(true);
             new SeparatorAfterFullSection(e);
@@ -481,7 +484,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     } else if (auto* e = qobject_cast<QDateEdit*>(editor)) {
         e->setDate(v.isNull() ? QDate::currentDate() : v.toDate());
     } else if (auto* e = qobject_cast<QDateTimeEdit*>(editor)) {
-        e->setDateTime(v.isNull() ? QDateTime(QDate::currentDate(), QTime(0, 0)) : v.toDateTime());
+        e->setDateTime(v.isNull() ? QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC) : v.toDateTime());
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
         if (e->isEditable()) {
             e->setCurrentText(v.toString());
@@ -504,7 +507,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         const QDate date = old.typeId() == QMetaType::QDateTime && old.toDateTime().isValid()
                                ? old.toDateTime().date()
                                : ZeroDate;
-        value = QDateTime(date, e->time());
+        value = QDateTime(date, e->time(), Qt::UTC);
     } else if (auto* e = qobject_cast<QDateEdit*>(editor)) {
         value = e->date();
     } else if (auto* e = qobject_cast<QDateTimeEdit*>(editor)) {

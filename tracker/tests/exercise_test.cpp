@@ -5,6 +5,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
 #include "platform/ui/program_folder.h"
+#include "testsupport/clock_change.h"
 #include "tracker_window_fixture.h"
 
 #include <QAction>
@@ -259,6 +260,41 @@ TEST_F(ExerciseTest, CopiedRowsArePastedIntoTheChosenDayWithTheirTimesAndNewCalo
                                                  "Calories Burned without it. Please enter the Duration "
                                                  "for this exercise and try again."));
     EXPECT_EQ(count("exercise", "Date = '2024-03-09'"), 6);
+}
+
+// An exercise added, and a copied one pasted, at a time in an hour the clocks skip or repeat keep
+// that time.
+TEST_F(ExerciseTest, ATimeInAnHourTheClocksChangeIsStoredAsGivenByAddAndPaste) {
+    for (const pelmo::test::ClockChange& c : pelmo::test::clockChanges) {
+        SCOPED_TRACE(c);
+        const pelmo::test::TimeZoneScope zone(c.zone);
+        const QString stored =
+            "Time = '" + c.day.toString(Qt::ISODate) + ' ' + c.time.toString("HH:mm:ss.zzz") + "'";
+        addWorkedExamplePerson();
+        addWeight(QDate(2024, 3, 1), 80);
+        library("Running", 8.0);
+        open();
+        w<QDateEdit>("cxDateEdit6")->setDate(c.day);
+        w<QTimeEdit>("cxTimeEdit3")->setTime(c.time);
+        choose("Running", 30);
+        w<QPushButton>("cxButton25")->click();
+        EXPECT_EQ(count("exercise", stored), 1);
+
+        form->prepareGridMenu(3);
+        w<grid::GridView>("ExView")->selectPosition(0);
+        w<QAction>("CopySelected1")->trigger();
+        form->prepareGridMenu(3);
+        form->showDialog = [&](QDialog& dialog) {
+            dialog.show();
+            dialog.findChild<QDateEdit*>("cxDateEdit1")->setDate(c.day);
+            dialog.findChild<QPushButton*>("cxButton2")->click();
+            dialog.close();
+        };
+        w<QAction>("PasteintoOneDay1")->trigger();
+        EXPECT_EQ(count("exercise", stored), 2);
+        form.reset();
+        restart();
+    }
 }
 
 TEST_F(ExerciseTest, ANameTheLibraryLacksIsAddedThereAndItsMissingMetsShows) {

@@ -1,6 +1,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_editor.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/clock_change.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -222,4 +223,27 @@ TEST_F(ChartEditorTest, AnAxisOfDatesShowsItsBoundsAsDates) {
     EXPECT_DOUBLE_EQ(editor.chart().bottomAxis().maximum, dateTimeToX(QDateTime(QDate(2026, 12, 15), QTime(12, 0))));
     EXPECT_DOUBLE_EQ(editor.chart().bottomAxis().minimum, bottom.minimum);
     EXPECT_EQ(editor.chart().leftAxis().minimum, 0);
+}
+
+// A bound in an hour the clocks skip or repeat shows as it is and is written as it is picked.
+TEST_F(ChartEditorTest, ABoundInAnHourTheClocksChangeKeepsItsTime) {
+    for (const pelmo::test::ClockChange& c : pelmo::test::clockChanges) {
+        SCOPED_TRACE(c);
+        const pelmo::test::TimeZoneScope zone(c.zone);
+        const QDateTime given(c.day, c.time, Qt::UTC);
+        Chart chart = twoBarSeries();
+        Axis bottom = chart.bottomAxis();
+        bottom.dateTime = true;
+        bottom.automatic = false;
+        bottom.minimum = dateTimeToX(given);
+        bottom.maximum = dateTimeToX(given.addDays(2));
+        chart.setBottomAxis(bottom);
+        ChartEditor editor(chart);
+        auto* from = child<QDateTimeEdit>(editor, "bottomAxisMinimumDate");
+        auto* to = child<QDateTimeEdit>(editor, "bottomAxisMaximumDate");
+        EXPECT_EQ(from->text().toStdString(),
+                  given.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+        to->setDateTime(given.addDays(1));
+        EXPECT_DOUBLE_EQ(editor.chart().bottomAxis().maximum, dateTimeToX(given.addDays(1)));
+    }
 }

@@ -2,6 +2,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite_file.h"
+#include "testsupport/clock_change.h"
 #include <QFile>
 #include <cmath>
 #include <cstring>
@@ -143,6 +144,38 @@ TEST_F(DbFixture, ValuesAreConvertedToTheFieldType) {
     t->post();
     EXPECT_FALSE(t->fieldByName("Note").isNull());
     EXPECT_THROW(t->setValue("Note", "x"), Error); // not editing
+}
+
+// A time in an hour the clocks skip or repeat is stored as given, whichever form it comes in: a
+// local date-time made from the day and the time, or the tables' own text, with or without "T".
+TEST_F(DbFixture, ATimeInAnHourTheClocksChangeIsStoredAsGiven) {
+    Connection::createTable(
+        dir.path(),
+        TableDef{QStringLiteral("Times"), {{"Key", FieldType::AutoInc}, {"At", FieldType::DateTime}}, {}});
+    Table t(connection);
+    t.setTableName("Times");
+    t.open();
+    for (const pelmo::test::ClockChange& c : pelmo::test::clockChanges) {
+        SCOPED_TRACE(c);
+        const pelmo::test::TimeZoneScope zone(c.zone);
+        const QString stored =
+            c.day.toString(Qt::ISODate) + u' ' + c.time.toString(QStringLiteral("HH:mm:ss.zzz"));
+        const QVariant given[] = {QDateTime(c.day, c.time), stored,
+                                  c.day.toString(Qt::ISODate) + u'T' + c.time.toString(Qt::ISODate)};
+        for (const QVariant& value : given) {
+            SCOPED_TRACE(value.toString().toStdString());
+            t.append();
+            t.setValue("At", value);
+            EXPECT_EQ(pelmo::test::isoText(t.fieldByName("At").asDateTime()),
+                      pelmo::test::isoText(QDateTime(c.day, c.time, Qt::UTC)));
+            t.post();
+            Query q(connection);
+            q.setSql({"SELECT At || '' AS Written FROM Times WHERE Key = :key"});
+            q.setParam("key", t.fieldByName("Key").asInteger());
+            q.open();
+            EXPECT_EQ(q.fieldByName("Written").asString().toStdString(), stored.toStdString());
+        }
+    }
 }
 
 TEST(StoredDates, ReadAsNaiveValuesWithoutTimeZones) {

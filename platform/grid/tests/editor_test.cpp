@@ -2,6 +2,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/error.h"
 #include "platform/grid/card_view.h"
+#include "platform/grid/field_link.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
@@ -10,6 +11,7 @@
 #include "platform/grid/picture_menu.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
+#include "testsupport/clock_change.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -184,6 +186,47 @@ TEST(GridEditors, EachKindReadsAndWritesItsColumn) {
     EXPECT_FALSE(f.model.flags(f.cell(0, "Amount")) & Qt::ItemIsEditable);
     f.model.setReadOnly(true);
     EXPECT_FALSE(f.model.flags(f.cell(0, "Meal")) & Qt::ItemIsEditable);
+}
+
+// A time in an hour the clocks skip or repeat is stored as given by the time editor, and the
+// date-and-time editor shows a stored time as it is and writes it back unchanged; a day picked in a
+// date box starts at midnight even where the clocks skip it.
+TEST(GridEditors, ATimeInAnHourTheClocksChangeIsStoredAsGiven) {
+    for (const pelmo::test::ClockChange& c : pelmo::test::clockChanges) {
+        SCOPED_TRACE(c);
+        const pelmo::test::TimeZoneScope zone(c.zone);
+        const QDateTime given(c.day, c.time, Qt::UTC);
+        EditorFixture f;
+        f.meals.first();
+        f.meals.edit();
+        f.meals.setValue("Time", QDateTime(c.day, QTime(12, 0), Qt::UTC));
+        f.meals.post();
+        auto* time = qobject_cast<QTimeEdit*>(f.editor(f.cell(0, "Time")));
+        ASSERT_TRUE(time);
+        time->setTime(c.time);
+        f.delegate.setModelData(time, &f.model, f.cell(0, "Time"));
+        EXPECT_EQ(pelmo::test::isoText(f.meals.value("Time").toDateTime()), pelmo::test::isoText(given));
+        f.meals.post();
+
+        GridColumn& column = f.model.column(f.model.columnIndex(QStringLiteral("Time")));
+        column.editor.kind = EditorKind::Default;
+        f.model.columnChanged(f.model.columnIndex(QStringLiteral("Time")));
+        auto* both = qobject_cast<QDateTimeEdit*>(f.editor(f.cell(0, "Time")));
+        ASSERT_TRUE(both);
+        EXPECT_EQ(both->text().toStdString(),
+                  given.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
+        f.delegate.setModelData(both, &f.model, f.cell(0, "Time"));
+        EXPECT_EQ(pelmo::test::isoText(f.meals.value("Time").toDateTime()), pelmo::test::isoText(given));
+        f.meals.post();
+
+        // A date box over the column keeps the day alone, from its first minute.
+        QDateEdit day(&f.parent);
+        FieldLink::bind(&day, &f.source, QStringLiteral("Time"));
+        day.setDate(c.day.addDays(1));
+        day.setDate(c.day);
+        EXPECT_EQ(pelmo::test::isoText(f.meals.value("Time").toDateTime()),
+                  pelmo::test::isoText(QDateTime(c.day, QTime(0, 0), Qt::UTC)));
+    }
 }
 
 TEST(GridView, HeaderMenuEntriesKeepTheirPositions) {
