@@ -166,7 +166,8 @@ void placeWrittenYear(const QStringList& numbers, std::vector<Part>& parts) {
     const auto written = [](const QString& digits) { return digits.size() == 4; };
     if (std::count_if(numbers.begin(), numbers.begin() + dateParts, written) != 1) return;
     std::vector<Part> others;
-    std::copy_if(parts.begin(), dateEnd, std::back_inserter(others), [](Part part) { return part != Part::Year; });
+    std::copy_if(parts.begin(), dateEnd, std::back_inserter(others),
+                 [](Part part) { return part != Part::Year; });
     std::vector<Part> date;
     if (written(numbers.front())) {
         date.push_back(Part::Year);
@@ -181,16 +182,40 @@ void placeWrittenYear(const QStringList& numbers, std::vector<Part>& parts) {
     std::copy(date.begin(), date.end(), parts.begin());
 }
 
-// A text read whole, and how many of the box's parts it gave, in the order typed (the day's name, the
-// month's name and AM or PM among them).
+// The box's section a part goes to, and how it is written as digits alone (the seconds are left out).
+struct PartForm {
+    QDateTimeEdit::Section section;
+    QLatin1String digits;
+};
+
+PartForm formOf(Part part) {
+    switch (part) {
+    case Part::Year:
+        return {QDateTimeEdit::YearSection, QLatin1String("yyyy")};
+    case Part::Month:
+        return {QDateTimeEdit::MonthSection, QLatin1String("MM")};
+    case Part::Day:
+        return {QDateTimeEdit::DaySection, QLatin1String("dd")};
+    case Part::Hour:
+        return {QDateTimeEdit::HourSection, QLatin1String("HH")};
+    case Part::Minute:
+        return {QDateTimeEdit::MinuteSection, QLatin1String("mm")};
+    case Part::Second:
+        return {QDateTimeEdit::SecondSection, QLatin1String()};
+    }
+    return {QDateTimeEdit::NoSection, QLatin1String()};
+}
+
+// A text read whole, and the box's section its last part went to.
 struct Reading {
     QDateTime value;
-    int parts = 0;
+    QDateTimeEdit::Section last = QDateTimeEdit::NoSection;
 };
 
 std::optional<Reading> readWhole(const QString& text, const QString& displayFormat, int currentYear) {
     const Layout layout = layoutOf(displayFormat);
     QStringList numbers, words;
+    bool endsInWord = false;
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text[i];
         qsizetype n = 1;
@@ -198,10 +223,12 @@ std::optional<Reading> readWhole(const QString& text, const QString& displayForm
             while (i + n < text.size() && text[i + n].isDigit())
                 ++n;
             numbers << text.mid(i, n);
+            endsInWord = false;
         } else if (c.isLetter()) {
             while (i + n < text.size() && text[i + n].isLetter())
                 ++n;
             words << text.mid(i, n);
+            endsInWord = true;
         } else if (!c.isSpace() && !c.isPunct() && !c.isSymbol()) {
             return std::nullopt;
         }
@@ -210,12 +237,17 @@ std::optional<Reading> readWhole(const QString& text, const QString& displayForm
 
     int month = 0;
     Half half = Half::None;
+    QDateTimeEdit::Section lastWord = QDateTimeEdit::NoSection;
     for (const QString& word : words) {
         if (const auto named = layout.time ? halfNamed(word) : std::nullopt; named && half == Half::None) {
             half = *named;
+            lastWord = QDateTimeEdit::AmPmSection;
         } else if (const int m = layout.date ? monthNamed(word) : 0; m && month == 0) {
             month = m;
-        } else if (!(layout.date && namesADay(word))) {
+            lastWord = QDateTimeEdit::MonthSection;
+        } else if (layout.date && namesADay(word)) {
+            lastWord = QDateTimeEdit::DaySection;
+        } else {
             return std::nullopt;
         }
     }
@@ -270,7 +302,9 @@ std::optional<Reading> readWhole(const QString& text, const QString& displayForm
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return Reading{QDateTime(date, time), int(numbers.size() + words.size())};
+    const QDateTimeEdit::Section last =
+        endsInWord || numbers.isEmpty() ? lastWord : formOf(parts[size_t(numbers.size()) - 1]).section;
+    return Reading{QDateTime(date, time), last};
 }
 
 } // namespace
@@ -304,27 +338,8 @@ void showValue(QDateTimeEdit& box) {
 // The box's value as digits alone in the order the box reads them, the time to the minute.
 QString digitsOf(const QDateTimeEdit& box) {
     QString form;
-    for (Part part : layoutOf(box.displayFormat()).numbers) {
-        switch (part) {
-        case Part::Year:
-            form += QStringLiteral("yyyy");
-            break;
-        case Part::Month:
-            form += QStringLiteral("MM");
-            break;
-        case Part::Day:
-            form += QStringLiteral("dd");
-            break;
-        case Part::Hour:
-            form += QStringLiteral("HH");
-            break;
-        case Part::Minute:
-            form += QStringLiteral("mm");
-            break;
-        case Part::Second:
-            break;
-        }
-    }
+    for (Part part : layoutOf(box.displayFormat()).numbers)
+        form += formOf(part).digits;
     return QDateTime(box.date(), box.time()).toString(form);
 }
 
@@ -356,14 +371,15 @@ public:
     using QObject::QObject;
 
 private:
-    // Reads what was typed and gives it to the box: how many of the box's parts the text gave (none for
+    // Reads what was typed and gives it to the box: the section the text's last part went to (none for
     // an emptied box), nullopt when refused (the box keeps its value).
-    std::optional<int> settle(QDateTimeEdit& box) {
-        if (typing_ != &box) return 0;
+    std::optional<QDateTimeEdit::Section> settle(QDateTimeEdit& box) {
+        if (typing_ != &box) return QDateTimeEdit::NoSection;
         QLineEdit* edit = lineEditOf(box);
         const QString typed = edit->text();
         release();
-        if (typed.trimmed().isEmpty()) return 0; // the box's own rule for an emptied box holds
+        // The box's own rule for an emptied box holds.
+        if (typed.trimmed().isEmpty()) return QDateTimeEdit::NoSection;
         const auto read = readWhole(typed, box.displayFormat(), QDate::currentDate().year());
         const bool inRange = read && (!showsDate(box) || (read->value.date() >= box.minimumDate() &&
                                                           read->value.date() <= box.maximumDate()));
@@ -380,16 +396,16 @@ private:
         else
             box.setTime(value.time());
         showValue(box); // the same value again still shows as the box writes it
-        return read->parts;
+        return read->last;
     }
 
     // Reads what was typed before the box steps a section (a key, the wheel, its arrows) or opens its
     // calendar. The box then acts at the section the typing reached, as one typed into section by
     // section would: the last part typed.
     bool settleBeforeStep(QDateTimeEdit& box) {
-        const auto parts = settle(box);
-        if (!parts) return false;
-        if (*parts > 0) box.setSelectedSection(box.sectionAt(std::min(*parts, box.sectionCount()) - 1));
+        const auto last = settle(box);
+        if (!last) return false;
+        if (*last != QDateTimeEdit::NoSection) box.setSelectedSection(*last);
         return true;
     }
 

@@ -14,6 +14,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <map>
 
 using pelmo::ui::readTypedDateTime;
 
@@ -223,42 +224,6 @@ TEST_F(TypedBoxTest, ATimeTypedAsDigitsOrAsShownIsTakenWhole) {
 
 namespace {
 
-// What a user does to a box in its dialog, step by step.
-struct Step {
-    enum Kind { SelectAll, Type, Key, CalendarButton, PickDay, ClickTextEnd, UpArrow, Cancel, CloseWindow };
-    Kind kind;
-    QString text = {};
-    Qt::Key key = Qt::Key_unknown;
-    int day = 0;
-};
-Step selectAll() {
-    return {Step::SelectAll};
-}
-Step type(const char* text) {
-    return {Step::Type, QString::fromUtf8(text)};
-}
-Step key(Qt::Key key) {
-    return {Step::Key, {}, key};
-}
-Step calendarButton() {
-    return {Step::CalendarButton};
-}
-Step pick(int day) {
-    return {Step::PickDay, {}, Qt::Key_unknown, day};
-}
-Step clickTextEnd() {
-    return {Step::ClickTextEnd};
-}
-Step upArrow() {
-    return {Step::UpArrow};
-}
-Step cancel() {
-    return {Step::Cancel};
-}
-Step closeWindow() {
-    return {Step::CloseWindow};
-}
-
 // Where a box and its dialog ended.
 struct Outcome {
     QDateTime value;
@@ -275,7 +240,8 @@ public:
     WithoutWholeTyping& operator=(const WithoutWholeTyping&) = delete;
 
 private:
-    QObject* filter_ = qApp->findChild<QObject*>(QStringLiteral("WholeDateTyping"), Qt::FindDirectChildrenOnly);
+    QObject* filter_ =
+        qApp->findChild<QObject*>(QStringLiteral("WholeDateTyping"), Qt::FindDirectChildrenOnly);
 };
 
 // Clicks the calendar's cell of `day` in the month it shows.
@@ -297,64 +263,65 @@ void clickDay(QCalendarWidget& calendar, int day) {
     FAIL() << "no day " << day << " in the calendar";
 }
 
-// The steps done to a box of `format` holding `start`, in a dialog with OK, Cancel and another box.
-Outcome tryBox(const QString& format, const QDateTime& start, const std::vector<Step>& steps,
+void clickUpArrow(QAbstractSpinBox& box) {
+    QStyleOptionSpinBox arrows;
+    arrows.initFrom(&box);
+    arrows.subControls = QStyle::SC_All;
+    arrows.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect up = box.style()->subControlRect(QStyle::CC_SpinBox, &arrows, QStyle::SC_SpinBoxUp, &box);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, up.center());
+}
+
+// Does `steps` to a box of `format` holding `start`, in a dialog with OK, Cancel and another box. The
+// steps, split by "|": "^A" selects all, "<Key>" presses a key (Tab, Return, Escape, Up, Down,
+// Backspace), "[calendar]" clicks the calendar's button, "[pick N]" day N in the calendar, "[end]" the
+// end of the text, "[up]" the up arrow, "[Cancel]" the Cancel button, "[close]" closes the window; any
+// other text is typed.
+Outcome tryBox(const QString& format, const QDateTime& start, const char* steps,
                pelmo::ui::ScriptedDialogs& dialogs) {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
     const bool timeOnly = !format.contains(u'y');
-    QDateTimeEdit* box = timeOnly ? static_cast<QDateTimeEdit*>(new QTimeEdit(&dialog)) : new QDateEdit(&dialog);
+    QDateTimeEdit* box =
+        timeOnly ? static_cast<QDateTimeEdit*>(new QTimeEdit(&dialog)) : new QDateEdit(&dialog);
     box->setDisplayFormat(format);
     box->setCalendarPopup(!timeOnly);
     box->setDateTime(start);
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), &dialog);
-    for (QWidget* widget : std::initializer_list<QWidget*>{box, ok, cancelButton, new QLineEdit(&dialog)})
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), &dialog);
+    for (QWidget* widget : std::initializer_list<QWidget*>{box, ok, cancel, new QLineEdit(&dialog)})
         layout->addWidget(widget);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancelButton, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     dialog.show();
     dialog.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     box->setFocus();
     auto* edit = box->findChild<QLineEdit*>();
-    for (const Step& step : steps) {
-        switch (step.kind) {
-        case Step::SelectAll:
+    const std::map<QString, Qt::Key> keys = {
+        {"<Tab>", Qt::Key_Tab}, {"<Return>", Qt::Key_Return}, {"<Escape>", Qt::Key_Escape},
+        {"<Up>", Qt::Key_Up},   {"<Down>", Qt::Key_Down},     {"<Backspace>", Qt::Key_Backspace}};
+    for (const QString& step : QString::fromUtf8(steps).split(u'|')) {
+        if (step == "^A") {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            break;
-        case Step::Type:
-            QTest::keyClicks(box, step.text);
-            break;
-        case Step::Key:
-            QTest::keyClick(box, step.key);
-            break;
-        case Step::CalendarButton:
+        } else if (keys.count(step)) {
+            QTest::keyClick(box, keys.at(step));
+        } else if (step == "[calendar]") {
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 5, box->height() / 2));
-            break;
-        case Step::PickDay:
+        } else if (step.startsWith("[pick ")) {
             EXPECT_TRUE(box->calendarWidget()->isVisible());
-            clickDay(*box->calendarWidget(), step.day);
-            break;
-        case Step::ClickTextEnd:
+            clickDay(*box->calendarWidget(), step.mid(6).chopped(1).toInt());
+        } else if (step == "[end]") {
             QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
-            break;
-        case Step::UpArrow: {
-            QStyleOptionSpinBox arrows;
-            arrows.initFrom(box);
-            arrows.subControls = QStyle::SC_All;
-            arrows.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-            QTest::mouseClick(box, Qt::LeftButton, {},
-                              box->style()->subControlRect(QStyle::CC_SpinBox, &arrows, QStyle::SC_SpinBoxUp, box).center());
-            break;
-        }
-        case Step::Cancel:
-            QTest::mouseClick(cancelButton, Qt::LeftButton);
-            break;
-        case Step::CloseWindow:
+        } else if (step == "[up]") {
+            clickUpArrow(*box);
+        } else if (step == "[Cancel]") {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (step == "[close]") {
             dialog.close();
-            break;
+        } else {
+            QTest::keyClicks(box, step);
         }
     }
     return {box->dateTime(), dialog.isVisible(), dialogs.takeTexts()};
@@ -370,56 +337,47 @@ const QDateTime Plain; // the row ends as the plain box does
 TEST(TypedBoxAgainstThePlainBox, EndsAsThePlainBoxButForTheWholeTextTyped) {
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
     const QString iso = QStringLiteral("yyyy-MM-dd"), dayFirst = QStringLiteral("d MMM yyyy"),
-                  clock = QStringLiteral("hh:mm AP");
+                  clock = QStringLiteral("hh:mm AP"), header = QStringLiteral("ddd, yyyy-MMM-dd");
     const QDateTime birth = on(1990, 6, 15), newDay = on(2026, 12, 1), seven = at(7, 0);
-    const QString dayFirstRefusal = QStringLiteral(
-        "\"20261211\" cannot be read as a date.\rType it as the box shows it (1 Dec 2026) or as digits (01122026).");
     const struct {
         const char* what;
         QString format;
         QDateTime start;
-        std::vector<Step> steps;
+        const char* steps;
         QDateTime typed; // Plain: as the plain box
-        QString said = {};
+        const char* said = "";
     } rows[] = {
-        {"pop-up and pick", iso, birth, {calendarButton(), pick(25), key(Qt::Key_Tab)}, Plain},
-        {"a digit after the pick", iso, birth,
-         {calendarButton(), pick(25), clickTextEnd(), type("5"), key(Qt::Key_Tab)}, Plain},
-        {"a section typed into", iso, birth, {clickTextEnd(), key(Qt::Key_Backspace), type("7"), key(Qt::Key_Tab)}, Plain},
-        {"typed, then pop-up and pick", iso, birth,
-         {selectAll(), type("2001-02-03"), calendarButton(), pick(10), key(Qt::Key_Tab)}, on(2001, 2, 10)},
-        {"typed, picked, a digit after", iso, birth,
-         {selectAll(), type("2001-02-03"), calendarButton(), pick(10), clickTextEnd(), type("5"),
-          key(Qt::Key_Tab)},
+        {"pop-up and pick", iso, birth, "[calendar]|[pick 25]|<Tab>", Plain},
+        {"a digit after the pick", iso, birth, "[calendar]|[pick 25]|[end]|5|<Tab>", Plain},
+        {"a section typed into", iso, birth, "[end]|<Backspace>|7|<Tab>", Plain},
+        {"typed, then pop-up and pick", iso, birth, "^A|2001-02-03|[calendar]|[pick 10]|<Tab>",
          on(2001, 2, 10)},
-        {"typed unreadable, then the calendar button", iso, birth,
-         {selectAll(), type("2001-02-30"), calendarButton(), key(Qt::Key_Tab)}, birth,
+        {"typed, picked, a digit after", iso, birth, "^A|2001-02-03|[calendar]|[pick 10]|[end]|5|<Tab>",
+         on(2001, 2, 10)},
+        {"typed unreadable, then the calendar button", iso, birth, "^A|2001-02-30|[calendar]|<Tab>", birth,
          "\"2001-02-30\" cannot be read as a date.\rType it as the box shows it (1990-06-15) or as digits "
          "(19900615)."},
         // Read first, then the last part typed is stepped: the section a box typed into section by
         // section would have reached.
-        {"typed, Down", iso, birth, {selectAll(), type("2001-02-03"), key(Qt::Key_Down)}, on(2001, 2, 2)},
-        {"digits typed, Up", iso, birth, {selectAll(), type("20010203"), key(Qt::Key_Up)}, on(2001, 2, 4)},
-        {"a month named", iso, birth, {selectAll(), type("15 Jun 1993"), key(Qt::Key_Return)}, on(1993, 6, 15)},
-        {"a month named, a four-digit year", iso, birth, {selectAll(), type("15 nov 2026"), key(Qt::Key_Tab)},
-         on(2026, 11, 15)},
-        {"day-first: pop-up and pick", dayFirst, newDay, {calendarButton(), pick(15), key(Qt::Key_Tab)}, Plain},
-        {"day-first: digits year first", dayFirst, newDay, {selectAll(), type("20261211"), key(Qt::Key_Tab)},
-         newDay, dayFirstRefusal},
-        {"day-first: the digits the refusal offers", dayFirst, newDay,
-         {selectAll(), type("11122026"), key(Qt::Key_Tab)}, on(2026, 12, 11)},
-        {"day-first: a four-digit year first", dayFirst, newDay, {selectAll(), type("2026-12-10"), key(Qt::Key_Tab)},
-         on(2026, 12, 10)},
-        {"day-first: the header's form", dayFirst, newDay,
-         {selectAll(), type("Wed, 2026-Dec-09"), key(Qt::Key_Return)}, on(2026, 12, 9)},
-        {"time: typed, Down", clock, seven, {selectAll(), type("0930"), key(Qt::Key_Down)}, at(9, 29)},
-        {"time: typed as shown, the up arrow", clock, seven, {selectAll(), type("09:30 AM"), upArrow()},
-         at(21, 30)},
-        {"time: the up arrow", clock, seven, {upArrow(), key(Qt::Key_Tab)}, Plain},
-        {"time: unreadable, Cancel", clock, seven, {selectAll(), type("25:99"), cancel()}, seven},
-        {"time: unreadable, Escape", clock, seven, {selectAll(), type("25:99"), key(Qt::Key_Escape)}, seven},
-        {"time: unreadable, the window closed", clock, seven, {selectAll(), type("25:99"), closeWindow()}, seven},
-        {"time: unreadable, Tab", clock, seven, {selectAll(), type("25:99"), key(Qt::Key_Tab)}, seven,
+        {"typed, Down", iso, birth, "^A|2001-02-03|<Down>", on(2001, 2, 2)},
+        {"digits typed, Up", iso, birth, "^A|20010203|<Up>", on(2001, 2, 4)},
+        {"the header's form: typed, Down", header, birth, "^A|2024-12-15|<Down>", on(2024, 12, 14)},
+        {"a month named", iso, birth, "^A|15 Jun 1993|<Return>", on(1993, 6, 15)},
+        {"a month named, a four-digit year", iso, birth, "^A|15 nov 2026|<Tab>", on(2026, 11, 15)},
+        {"day-first: pop-up and pick", dayFirst, newDay, "[calendar]|[pick 15]|<Tab>", Plain},
+        {"day-first: digits year first", dayFirst, newDay, "^A|20261211|<Tab>", newDay,
+         "\"20261211\" cannot be read as a date.\rType it as the box shows it (1 Dec 2026) or as digits "
+         "(01122026)."},
+        {"day-first: the digits the refusal offers", dayFirst, newDay, "^A|11122026|<Tab>", on(2026, 12, 11)},
+        {"day-first: a four-digit year first", dayFirst, newDay, "^A|2026-12-10|<Tab>", on(2026, 12, 10)},
+        {"day-first: the header's form", dayFirst, newDay, "^A|Wed, 2026-Dec-09|<Return>", on(2026, 12, 9)},
+        {"time: typed, Down", clock, seven, "^A|0930|<Down>", at(9, 29)},
+        {"time: typed as shown, the up arrow", clock, seven, "^A|09:30 AM|[up]", at(21, 30)},
+        {"time: the up arrow", clock, seven, "[up]|<Tab>", Plain},
+        {"time: unreadable, Cancel", clock, seven, "^A|25:99|[Cancel]", seven},
+        {"time: unreadable, Escape", clock, seven, "^A|25:99|<Escape>", seven},
+        {"time: unreadable, the window closed", clock, seven, "^A|25:99|[close]", seven},
+        {"time: unreadable, Tab", clock, seven, "^A|25:99|<Tab>", seven,
          "\"25:99\" cannot be read as a time.\rType it as the box shows it (07:00 AM) or as digits (0700)."},
     };
     for (const auto& row : rows) {
@@ -436,7 +394,7 @@ TEST(TypedBoxAgainstThePlainBox, EndsAsThePlainBoxButForTheWholeTextTyped) {
             EXPECT_TRUE(program.said.isEmpty()) << program.said.join(u'|').toStdString();
         } else {
             EXPECT_EQ(program.value, row.typed);
-            EXPECT_EQ(program.said, row.said.isEmpty() ? QStringList() : QStringList{row.said});
+            EXPECT_EQ(program.said, *row.said ? QStringList{QString::fromUtf8(row.said)} : QStringList());
         }
     }
 }
