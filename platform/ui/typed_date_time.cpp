@@ -354,8 +354,8 @@ QString refusal(QDateTimeEdit& box, const QString& typed) {
 }
 
 // A button that leaves its window as it was (Cancel): what was typed is given up there, not read.
-bool discardsTyping(const QWidget* widget) {
-    auto* button = qobject_cast<QAbstractButton*>(const_cast<QWidget*>(widget));
+bool discardsTyping(QWidget* widget) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
     if (!button) return false;
     if (auto* buttons = qobject_cast<QDialogButtonBox*>(button->parentWidget()))
         return buttons->buttonRole(button) == QDialogButtonBox::RejectRole;

@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionSpinBox>
@@ -287,13 +288,11 @@ Outcome tryBox(const QString& format, const QDateTime& start, const char* steps,
     box->setDisplayFormat(format);
     box->setCalendarPopup(!timeOnly);
     box->setDateTime(start);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), &dialog);
-    for (QWidget* widget : std::initializer_list<QWidget*>{box, ok, cancel, new QLineEdit(&dialog)})
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    for (QWidget* widget : std::initializer_list<QWidget*>{box, buttons, new QLineEdit(&dialog)})
         layout->addWidget(widget);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     dialog.show();
     dialog.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -317,7 +316,7 @@ Outcome tryBox(const QString& format, const QDateTime& start, const char* steps,
         } else if (step == "[up]") {
             clickUpArrow(*box);
         } else if (step == "[Cancel]") {
-            QTest::mouseClick(cancel, Qt::LeftButton);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         } else if (step == "[close]") {
             dialog.close();
         } else {
