@@ -490,6 +490,33 @@ TEST_F(PickMealTest, ATimeTypedOverTheWholeBoxIsTakenWholeByEnter) {
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
+// Cancel, Escape or closing the window after a time that cannot be read gives the text up: the dialog
+// closes at the first click or key, nothing is said and nothing is added.
+TEST_F(PickMealTest, CancelEscapeOrClosingAfterAnUnreadableTimeClosesTheDialogUnasked) {
+    PickMealDialog dialog(data, &host);
+    dialog.forSource(MealSource::FoodDB);
+    dialog.FoodDBPanel = &panel;
+    auto* time = child<QTimeEdit>(dialog, "cxTimeEdit1");
+    const std::pair<const char*, std::function<void()>> leavings[] = {
+        {"Cancel", [&] { QTest::mouseClick(child<QPushButton>(dialog, "cxButton1"), Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(time, Qt::Key_Escape); }},
+        {"closing", [&] { dialog.close(); }},
+    };
+    for (const auto& [how, leave] : leavings) {
+        SCOPED_TRACE(how);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        time->setFocus();
+        QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(time, QStringLiteral("25:99"));
+        leave();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(dialogs.takeTexts().isEmpty());
+    }
+    EXPECT_EQ(data.Meals.recordCount(), 0);
+}
+
 TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholder) {
     while (!data.MealName.isEmpty())
         data.MealName.remove();

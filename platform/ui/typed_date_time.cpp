@@ -4,8 +4,10 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QValidator>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace pelmo::ui {
@@ -25,7 +28,6 @@ enum class Part { Year, Month, Day, Hour, Minute, Second };
 
 struct Layout {
     std::vector<Part> numbers; // the parts in the format's order, the month among them even as a name
-    bool monthName = false;    // the month is written as a name ("MMM")
     bool date = false, time = false;
 };
 
@@ -47,7 +49,6 @@ Layout layoutOf(const QString& format) {
             layout.date = true;
             break;
         case u'M':
-            layout.monthName = n >= 3;
             layout.numbers.push_back(Part::Month);
             layout.date = true;
             break;
@@ -153,12 +154,68 @@ std::optional<QStringList> cutDigits(const QString& digits, const std::vector<Pa
     return cut;
 }
 
-} // namespace
+// A year written with four digits says where the date's parts are, whatever order the box shows them
+// in: first, it is followed by the month and the day ("2026-12-10", "Wed, 2026-Dec-09"); last, the
+// other parts precede it in the box's order ("15 Jun 1993" in a yyyy-MM-dd box).
+void placeWrittenYear(const QStringList& numbers, std::vector<Part>& parts) {
+    const auto dateEnd = std::find_if(parts.begin(), parts.end(), [](Part part) {
+        return part != Part::Year && part != Part::Month && part != Part::Day;
+    });
+    const auto dateParts = dateEnd - parts.begin();
+    if (dateParts < 2 || numbers.size() < dateParts) return;
+    const auto written = [](const QString& digits) { return digits.size() == 4; };
+    if (std::count_if(numbers.begin(), numbers.begin() + dateParts, written) != 1) return;
+    std::vector<Part> others;
+    std::copy_if(parts.begin(), dateEnd, std::back_inserter(others),
+                 [](Part part) { return part != Part::Year; });
+    std::vector<Part> date;
+    if (written(numbers.front())) {
+        date.push_back(Part::Year);
+        for (Part part : {Part::Month, Part::Day})
+            if (std::find(others.begin(), others.end(), part) != others.end()) date.push_back(part);
+    } else if (written(numbers[dateParts - 1])) {
+        date = others;
+        date.push_back(Part::Year);
+    } else {
+        return;
+    }
+    std::copy(date.begin(), date.end(), parts.begin());
+}
 
-std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,
-                                           int currentYear) {
+// The box's section a part goes to, and how it is written as digits alone (the seconds are left out).
+struct PartForm {
+    QDateTimeEdit::Section section;
+    QLatin1String digits;
+};
+
+PartForm formOf(Part part) {
+    switch (part) {
+    case Part::Year:
+        return {QDateTimeEdit::YearSection, QLatin1String("yyyy")};
+    case Part::Month:
+        return {QDateTimeEdit::MonthSection, QLatin1String("MM")};
+    case Part::Day:
+        return {QDateTimeEdit::DaySection, QLatin1String("dd")};
+    case Part::Hour:
+        return {QDateTimeEdit::HourSection, QLatin1String("HH")};
+    case Part::Minute:
+        return {QDateTimeEdit::MinuteSection, QLatin1String("mm")};
+    case Part::Second:
+        return {QDateTimeEdit::SecondSection, QLatin1String()};
+    }
+    return {QDateTimeEdit::NoSection, QLatin1String()};
+}
+
+// A text read whole, and the box's section its last part went to.
+struct Reading {
+    QDateTime value;
+    QDateTimeEdit::Section last = QDateTimeEdit::NoSection;
+};
+
+std::optional<Reading> readWhole(const QString& text, const QString& displayFormat, int currentYear) {
     const Layout layout = layoutOf(displayFormat);
     QStringList numbers, words;
+    bool endsInWord = false;
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text[i];
         qsizetype n = 1;
@@ -166,10 +223,12 @@ std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& d
             while (i + n < text.size() && text[i + n].isDigit())
                 ++n;
             numbers << text.mid(i, n);
+            endsInWord = false;
         } else if (c.isLetter()) {
             while (i + n < text.size() && text[i + n].isLetter())
                 ++n;
             words << text.mid(i, n);
+            endsInWord = true;
         } else if (!c.isSpace() && !c.isPunct() && !c.isSymbol()) {
             return std::nullopt;
         }
@@ -178,24 +237,31 @@ std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& d
 
     int month = 0;
     Half half = Half::None;
+    QDateTimeEdit::Section lastWord = QDateTimeEdit::NoSection;
     for (const QString& word : words) {
         if (const auto named = layout.time ? halfNamed(word) : std::nullopt; named && half == Half::None) {
             half = *named;
+            lastWord = QDateTimeEdit::AmPmSection;
         } else if (const int m = layout.date ? monthNamed(word) : 0; m && month == 0) {
             month = m;
-        } else if (!(layout.date && namesADay(word))) {
+            lastWord = QDateTimeEdit::MonthSection;
+        } else if (layout.date && namesADay(word)) {
+            lastWord = QDateTimeEdit::DaySection;
+        } else {
             return std::nullopt;
         }
     }
-    if (month != 0 && !layout.monthName) return std::nullopt;
 
-    // A month named takes no number; one typed as a number stands where the format names it.
+    // A month named takes no number, whatever the box shows; one typed as a number stands where the
+    // format puts it.
     std::vector<Part> parts = layout.numbers;
     if (month != 0) parts.erase(std::find(parts.begin(), parts.end(), Part::Month));
     if (numbers.size() == 1 && parts.size() > 1) {
         const auto cut = cutDigits(numbers.front(), parts, !layout.date);
         if (!cut) return std::nullopt;
         numbers = *cut;
+    } else {
+        placeWrittenYear(numbers, parts);
     }
     if (size_t(numbers.size()) < requiredParts(parts) || size_t(numbers.size()) > parts.size())
         return std::nullopt;
@@ -236,7 +302,18 @@ std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& d
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time);
+    const QDateTimeEdit::Section last =
+        endsInWord || numbers.isEmpty() ? lastWord : formOf(parts[size_t(numbers.size()) - 1]).section;
+    return Reading{QDateTime(date, time), last};
+}
+
+} // namespace
+
+std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,
+                                           int currentYear) {
+    const auto reading = readWhole(text, displayFormat, currentYear);
+    if (!reading) return std::nullopt;
+    return reading->value;
 }
 
 namespace {
@@ -258,15 +335,31 @@ void showValue(QDateTimeEdit& box) {
         box.setTime(box.time());
 }
 
+// The box's value as digits alone in the order the box reads them, the time to the minute.
+QString digitsOf(const QDateTimeEdit& box) {
+    QString form;
+    for (Part part : layoutOf(box.displayFormat()).numbers)
+        form += formOf(part).digits;
+    return QDateTime(box.date(), box.time()).toString(form);
+}
+
 QString refusal(QDateTimeEdit& box, const QString& typed) {
     const QString what = showsDate(box) && showsTime(box) ? QStringLiteral("a date and time")
                          : showsDate(box)                 ? QStringLiteral("a date")
                                                           : QStringLiteral("a time");
-    QString digits = showsDate(box) ? box.date().toString(QStringLiteral("yyyyMMdd")) : QString();
-    if (showsTime(box)) digits += box.time().toString(QStringLiteral("HHmm"));
+    const QString digits = digitsOf(box);
     return QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" cannot be read as ") + what +
            QStringLiteral(".\rType it as the box shows it (") + box.text() +
            QStringLiteral(") or as digits (") + digits + QStringLiteral(").");
+}
+
+// A button that leaves its window as it was (Cancel): what was typed is given up there, not read.
+bool discardsTyping(QWidget* widget) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!button) return false;
+    if (auto* buttons = qobject_cast<QDialogButtonBox*>(button->parentWidget()))
+        return buttons->buttonRole(button) == QDialogButtonBox::RejectRole;
+    return QString(button->text()).remove(u'&').trimmed() == QLatin1String("Cancel");
 }
 
 // Watches every event of the application for the key presses and focus changes of date and time
@@ -278,51 +371,81 @@ public:
     using QObject::QObject;
 
 private:
-    // Reads what was typed and gives it to the box; false when refused (the box keeps its value).
-    bool settle(QDateTimeEdit& box) {
-        if (typing_ != &box) return true;
+    // Reads what was typed and gives it to the box: the section the text's last part went to (none for
+    // an emptied box), nullopt when refused (the box keeps its value).
+    std::optional<QDateTimeEdit::Section> settle(QDateTimeEdit& box) {
+        if (typing_ != &box) return QDateTimeEdit::NoSection;
         QLineEdit* edit = lineEditOf(box);
         const QString typed = edit->text();
         release();
-        if (typed.trimmed().isEmpty()) return true; // the box's own rule for an emptied box holds
-        const auto read = readTypedDateTime(typed, box.displayFormat(), QDate::currentDate().year());
-        const bool inRange =
-            read &&
-            (!showsDate(box) || (read->date() >= box.minimumDate() && read->date() <= box.maximumDate()));
+        // The box's own rule for an emptied box holds.
+        if (typed.trimmed().isEmpty()) return QDateTimeEdit::NoSection;
+        const auto read = readWhole(typed, box.displayFormat(), QDate::currentDate().year());
+        const bool inRange = read && (!showsDate(box) || (read->value.date() >= box.minimumDate() &&
+                                                          read->value.date() <= box.maximumDate()));
         if (!inRange) {
             showValue(box);
             runGuarded(&box, [&] { Dialogs::instance().error(refusal(box, typed)); });
-            return false;
+            return std::nullopt;
         }
+        const QDateTime value = read->value;
         if (showsDate(box) && showsTime(box))
-            box.setDateTime(QDateTime(read->date(), read->time(), box.dateTime().timeSpec()));
+            box.setDateTime(QDateTime(value.date(), value.time(), box.dateTime().timeSpec()));
         else if (showsDate(box))
-            box.setDate(read->date());
+            box.setDate(value.date());
         else
-            box.setTime(read->time());
+            box.setTime(value.time());
         showValue(box); // the same value again still shows as the box writes it
+        return read->last;
+    }
+
+    // Reads what was typed before the box steps a section (a key, the wheel, its arrows) or opens its
+    // calendar. The box then acts at the section the typing reached, as one typed into section by
+    // section would: the last part typed.
+    bool settleBeforeStep(QDateTimeEdit& box) {
+        const auto last = settle(box);
+        if (!last) return false;
+        if (*last != QDateTimeEdit::NoSection) box.setSelectedSection(*last);
         return true;
+    }
+
+    // Gives up the typing unread: the box shows its value again.
+    void discard(QDateTimeEdit& box) {
+        if (typing_ != &box) return;
+        release();
+        showValue(box);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::FocusOut && type != QEvent::Hide) return false;
+        if (type != QEvent::KeyPress && (!typing_ || watched != typing_.data())) return false;
         auto* box = qobject_cast<QDateTimeEdit*>(watched);
         if (!box) return false;
-        if (type == QEvent::Hide) {
-            if (typing_ == box) {
-                release();
-                showValue(*box);
-            }
+        switch (type) {
+        case QEvent::Hide:
+            discard(*box);
+            return false;
+        case QEvent::FocusOut: {
+            // A pop-up (a menu) or another window taking the focus for a while leaves the typing where it
+            // is; a button that leaves the window unchanged (Cancel) takes it away unread.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
+            if (reason == Qt::MouseFocusReason && discardsTyping(QApplication::focusWidget()))
+                discard(*box);
+            else
+                settle(*box);
             return false;
         }
-        if (type == QEvent::FocusOut) {
-            // A pop-up (the calendar, a menu) or another window taking the focus for a while leaves
-            // the typing where it is.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (typing_ == box && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                settle(*box);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            // The box's own parts outside its text: the arrows, the calendar's button, the step menu.
+            return !settleBeforeStep(*box);
+        case QEvent::KeyPress:
+            break;
+        default:
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
@@ -336,16 +459,17 @@ protected:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
+            // Taken: the key goes on to the box (Return on to the dialog); refused: it stops here.
+            return !settle(*box);
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            // Taken: the key goes on to the box (Return on to the dialog); refused: it stops here.
-            return !settle(*box);
+            return !settleBeforeStep(*box);
         case Qt::Key_Escape:
-            release();
-            showValue(*box);
-            return true;
+            // Goes on to the box's window, as from a box not typed in (a dialog closes).
+            discard(*box);
+            return false;
         default:
             static_cast<QObject*>(lineEditOf(*box))->event(event);
             return true;

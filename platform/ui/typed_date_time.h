@@ -2,10 +2,13 @@
 // A date or time typed over the whole of its box (all of it selected, then typed) is read whole when
 // the user presses Return or Tab or leaves the box: in the form the box shows ("1990-06-15",
 // "07:00 PM"), with other separators or one-digit parts ("1990/6/15", "7:5 pm"), or as digits alone
-// in the box's order ("19900615", "1200", "715"). Qt's own editing takes such typing one section at
-// a time and keeps the old value of every section the typing did not reach; here a text that cannot
-// be read is refused with a message and the box keeps the value it had. Typing into one section, with
-// no whole selection, is left to Qt.
+// in the box's order ("19900615", "1200", "715"). A year of four digits and a month named are read in
+// any date box ("2026-12-10" and "15 Jun 1993" in a "d MMM yyyy" box or a "yyyy-MM-dd" one). Qt's own
+// editing takes such typing one section at a time and keeps the old value of every section the typing
+// did not reach; here a text that cannot be read is refused with a message and the box keeps the value
+// it had. Before the box steps a section (Up, Down, its arrows) or opens its calendar the text is read
+// first, and the box steps the last part typed; Escape, Cancel and closing the window give the text
+// up unread. Everything else, typing into one section among them, is left to Qt.
 #include <QDateTime>
 #include <QString>
 #include <optional>

@@ -3,16 +3,28 @@
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <map>
 
 using pelmo::ui::readTypedDateTime;
+
+void PrintTo(const QDateTime& value, std::ostream* out) {
+    *out << value.toString(Qt::ISODate).toStdString();
+}
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -50,6 +62,18 @@ TEST(TypedDateTime, ReadsTheWholeTextInTheBoxsFormOrAsDigitsAndRefusesTheRest) {
         {"2024 december 15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
         {"2024-12-15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
         {"20241215", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
+        // A year of four digits places the other parts: first, the month and the day follow it; last, the
+        // others precede it in the box's order. A month named is read in any date box.
+        {"2026-12-10", "d MMM yyyy", on(2026, 12, 10)},
+        {"Wed, 2026-Dec-09", "d MMM yyyy", on(2026, 12, 9)},
+        {"10/12/2026", "d MMM yyyy", on(2026, 12, 10)},
+        {"15 Jun 1993", "yyyy-MM-dd", on(1993, 6, 15)},
+        {"15 nov 2026", "yyyy-MM-dd", on(2026, 11, 15)},
+        {"1990 June 15", "yyyy-MM-dd", on(1990, 6, 15)},
+        {"Wed, 2026-Dec-09", "yyyy-MM-dd", on(2026, 12, 9)},
+        {"15 Jun 1993", "ddd, yyyy-MMM-dd", on(1993, 6, 15)},
+        {"1990/06/15", "MM/dd/yyyy", on(1990, 6, 15)},
+        {"09122026", "d MMM yyyy", on(2026, 12, 9)},
         // Times: the form shown, AM/PM in any case, 24-hour digits.
         {"07:00 PM", "hh:mm AP", at(19, 0)},
         {"7:5 am", "hh:mm AP", at(7, 5)},
@@ -71,7 +95,8 @@ TEST(TypedDateTime, ReadsTheWholeTextInTheBoxsFormOrAsDigitsAndRefusesTheRest) {
         {"1990-06-15-01", "yyyy-MM-dd", Refused},
         {"1990615", "yyyy-MM-dd", Refused},
         {"199-06-15", "yyyy-MM-dd", Refused},
-        {"1990 June 15", "yyyy-MM-dd", Refused},
+        {"20261209", "d MMM yyyy", Refused},
+        {"12-1990-06", "yyyy-MM-dd", Refused},
         {"tomorrow", "yyyy-MM-dd", Refused},
         {"2024-Foo-15", "ddd, yyyy-MMM-dd", Refused},
         {"2500", "hh:mm AP", Refused},
@@ -196,4 +221,179 @@ TEST_F(TypedBoxTest, ATimeTypedAsDigitsOrAsShownIsTakenWhole) {
     }
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+namespace {
+
+// Where a box and its dialog ended.
+struct Outcome {
+    QDateTime value;
+    bool open = false;
+    QStringList said;
+};
+
+// The application's reading of whole typing set aside while a plain Qt box is tried.
+class WithoutWholeTyping {
+public:
+    WithoutWholeTyping() { qApp->removeEventFilter(filter_); }
+    ~WithoutWholeTyping() { qApp->installEventFilter(filter_); }
+    WithoutWholeTyping(const WithoutWholeTyping&) = delete;
+    WithoutWholeTyping& operator=(const WithoutWholeTyping&) = delete;
+
+private:
+    QObject* filter_ =
+        qApp->findChild<QObject*>(QStringLiteral("WholeDateTyping"), Qt::FindDirectChildrenOnly);
+};
+
+// Clicks the calendar's cell of `day` in the month it shows.
+void clickDay(QCalendarWidget& calendar, int day) {
+    auto* view = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel& cells = *view->model();
+    bool inMonth = false; // the cells before the month's first day belong to the month before
+    for (int row = 1; row < cells.rowCount(); ++row)
+        for (int column = 0; column < cells.columnCount(); ++column) {
+            const int shown = cells.index(row, column).data().toInt();
+            inMonth = inMonth || shown == 1;
+            if (inMonth && shown == day) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  view->visualRect(cells.index(row, column)).center());
+                return;
+            }
+        }
+    FAIL() << "no day " << day << " in the calendar";
+}
+
+void clickUpArrow(QAbstractSpinBox& box) {
+    QStyleOptionSpinBox arrows;
+    arrows.initFrom(&box);
+    arrows.subControls = QStyle::SC_All;
+    arrows.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect up = box.style()->subControlRect(QStyle::CC_SpinBox, &arrows, QStyle::SC_SpinBoxUp, &box);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, up.center());
+}
+
+// Does `steps` to a box of `format` holding `start`, in a dialog with OK, Cancel and another box. The
+// steps, split by "|": "^A" selects all, "<Key>" presses a key (Tab, Return, Escape, Up, Down,
+// Backspace), "[calendar]" clicks the calendar's button, "[pick N]" day N in the calendar, "[end]" the
+// end of the text, "[up]" the up arrow, "[Cancel]" the Cancel button, "[close]" closes the window; any
+// other text is typed.
+Outcome tryBox(const QString& format, const QDateTime& start, const char* steps,
+               pelmo::ui::ScriptedDialogs& dialogs) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    const bool timeOnly = !format.contains(u'y');
+    QDateTimeEdit* box =
+        timeOnly ? static_cast<QDateTimeEdit*>(new QTimeEdit(&dialog)) : new QDateEdit(&dialog);
+    box->setDisplayFormat(format);
+    box->setCalendarPopup(!timeOnly);
+    box->setDateTime(start);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    for (QWidget* widget : std::initializer_list<QWidget*>{box, buttons, new QLineEdit(&dialog)})
+        layout->addWidget(widget);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.show();
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    box->setFocus();
+    auto* edit = box->findChild<QLineEdit*>();
+    const std::map<QString, Qt::Key> keys = {
+        {"<Tab>", Qt::Key_Tab}, {"<Return>", Qt::Key_Return}, {"<Escape>", Qt::Key_Escape},
+        {"<Up>", Qt::Key_Up},   {"<Down>", Qt::Key_Down},     {"<Backspace>", Qt::Key_Backspace}};
+    for (const QString& step : QString::fromUtf8(steps).split(u'|')) {
+        if (step == "^A") {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        } else if (keys.count(step)) {
+            QTest::keyClick(box, keys.at(step));
+        } else if (step == "[calendar]") {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 5, box->height() / 2));
+        } else if (step.startsWith("[pick ")) {
+            EXPECT_TRUE(box->calendarWidget()->isVisible());
+            clickDay(*box->calendarWidget(), step.mid(6).chopped(1).toInt());
+        } else if (step == "[end]") {
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+        } else if (step == "[up]") {
+            clickUpArrow(*box);
+        } else if (step == "[Cancel]") {
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        } else if (step == "[close]") {
+            dialog.close();
+        } else {
+            QTest::keyClicks(box, step);
+        }
+    }
+    return {box->dateTime(), dialog.isVisible(), dialogs.takeTexts()};
+}
+
+const QDateTime Plain; // the row ends as the plain box does
+
+} // namespace
+
+// A change to how every date and time box behaves, tried key for key against the plain Qt box of the
+// same format: each sequence ends as the plain box ends, with nothing said, except where the whole text
+// was typed over, which is read whole (or refused with a word).
+TEST(TypedBoxAgainstThePlainBox, EndsAsThePlainBoxButForTheWholeTextTyped) {
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    const QString iso = QStringLiteral("yyyy-MM-dd"), dayFirst = QStringLiteral("d MMM yyyy"),
+                  clock = QStringLiteral("hh:mm AP"), header = QStringLiteral("ddd, yyyy-MMM-dd");
+    const QDateTime birth = on(1990, 6, 15), newDay = on(2026, 12, 1), seven = at(7, 0);
+    const struct {
+        const char* what;
+        QString format;
+        QDateTime start;
+        const char* steps;
+        QDateTime typed; // Plain: as the plain box
+        const char* said = "";
+    } rows[] = {
+        {"pop-up and pick", iso, birth, "[calendar]|[pick 25]|<Tab>", Plain},
+        {"a digit after the pick", iso, birth, "[calendar]|[pick 25]|[end]|5|<Tab>", Plain},
+        {"a section typed into", iso, birth, "[end]|<Backspace>|7|<Tab>", Plain},
+        {"typed, then pop-up and pick", iso, birth, "^A|2001-02-03|[calendar]|[pick 10]|<Tab>",
+         on(2001, 2, 10)},
+        {"typed, picked, a digit after", iso, birth, "^A|2001-02-03|[calendar]|[pick 10]|[end]|5|<Tab>",
+         on(2001, 2, 10)},
+        {"typed unreadable, then the calendar button", iso, birth, "^A|2001-02-30|[calendar]|<Tab>", birth,
+         "\"2001-02-30\" cannot be read as a date.\rType it as the box shows it (1990-06-15) or as digits "
+         "(19900615)."},
+        // Read first, then the last part typed is stepped: the section a box typed into section by
+        // section would have reached.
+        {"typed, Down", iso, birth, "^A|2001-02-03|<Down>", on(2001, 2, 2)},
+        {"digits typed, Up", iso, birth, "^A|20010203|<Up>", on(2001, 2, 4)},
+        {"the header's form: typed, Down", header, birth, "^A|2024-12-15|<Down>", on(2024, 12, 14)},
+        {"a month named", iso, birth, "^A|15 Jun 1993|<Return>", on(1993, 6, 15)},
+        {"a month named, a four-digit year", iso, birth, "^A|15 nov 2026|<Tab>", on(2026, 11, 15)},
+        {"day-first: pop-up and pick", dayFirst, newDay, "[calendar]|[pick 15]|<Tab>", Plain},
+        {"day-first: digits year first", dayFirst, newDay, "^A|20261211|<Tab>", newDay,
+         "\"20261211\" cannot be read as a date.\rType it as the box shows it (1 Dec 2026) or as digits "
+         "(01122026)."},
+        {"day-first: the digits the refusal offers", dayFirst, newDay, "^A|11122026|<Tab>", on(2026, 12, 11)},
+        {"day-first: a four-digit year first", dayFirst, newDay, "^A|2026-12-10|<Tab>", on(2026, 12, 10)},
+        {"day-first: the header's form", dayFirst, newDay, "^A|Wed, 2026-Dec-09|<Return>", on(2026, 12, 9)},
+        {"time: typed, Down", clock, seven, "^A|0930|<Down>", at(9, 29)},
+        {"time: typed as shown, the up arrow", clock, seven, "^A|09:30 AM|[up]", at(21, 30)},
+        {"time: the up arrow", clock, seven, "[up]|<Tab>", Plain},
+        {"time: unreadable, Cancel", clock, seven, "^A|25:99|[Cancel]", seven},
+        {"time: unreadable, Escape", clock, seven, "^A|25:99|<Escape>", seven},
+        {"time: unreadable, the window closed", clock, seven, "^A|25:99|[close]", seven},
+        {"time: unreadable, Tab", clock, seven, "^A|25:99|<Tab>", seven,
+         "\"25:99\" cannot be read as a time.\rType it as the box shows it (07:00 AM) or as digits (0700)."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Outcome program = tryBox(row.format, row.start, row.steps, dialogs);
+        const Outcome plain = [&] {
+            WithoutWholeTyping aside;
+            return tryBox(row.format, row.start, row.steps, dialogs);
+        }();
+        EXPECT_TRUE(plain.said.isEmpty());
+        EXPECT_EQ(program.open, plain.open);
+        if (row.typed == Plain) {
+            EXPECT_EQ(program.value, plain.value);
+            EXPECT_TRUE(program.said.isEmpty()) << program.said.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(program.value, row.typed);
+            EXPECT_EQ(program.said, *row.said ? QStringList{QString::fromUtf8(row.said)} : QStringList());
+        }
+    }
 }
