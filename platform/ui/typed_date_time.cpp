@@ -419,6 +419,17 @@ private:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Shortcut && typing_) {
+            // A button's Alt key or a menu's shortcut acts on the box's value, as it would on a plain
+            // box's, where each key has reached the value already: the text is read first (or given up
+            // for Cancel), and a refused text stops the command.
+            auto* target = qobject_cast<QWidget*>(watched);
+            if (target && discardsTyping(target)) {
+                discard(*typing_);
+                return false;
+            }
+            return !settle(*typing_);
+        }
         if (type != QEvent::KeyPress && (!typing_ || watched != typing_.data())) return false;
         auto* box = qobject_cast<QDateTimeEdit*>(watched);
         if (!box) return false;

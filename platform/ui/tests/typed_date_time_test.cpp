@@ -275,8 +275,8 @@ void clickUpArrow(QAbstractSpinBox& box) {
 
 // Does `steps` to a box of `format` holding `start`, in a dialog with OK, Cancel and another box. The
 // steps, split by "|": "^A" selects all, "<Key>" presses a key (Tab, Return, Escape, Up, Down,
-// Backspace), "[calendar]" clicks the calendar's button, "[pick N]" day N in the calendar, "[end]" the
-// end of the text, "[up]" the up arrow, "[Cancel]" the Cancel button, "[close]" closes the window; any
+// Backspace; Alt+O and Alt+C the buttons' Alt keys), "[calendar]" clicks the calendar's button,
+// "[pick N]" day N in the calendar, "[end]" the end of the text, "[up]" the up arrow, "[Cancel]" the Cancel button, "[close]" closes the window; any
 // other text is typed.
 Outcome tryBox(const QString& format, const QDateTime& start, const char* steps,
                pelmo::ui::ScriptedDialogs& dialogs) {
@@ -289,6 +289,8 @@ Outcome tryBox(const QString& format, const QDateTime& start, const char* steps,
     box->setCalendarPopup(!timeOnly);
     box->setDateTime(start);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
     for (QWidget* widget : std::initializer_list<QWidget*>{box, buttons, new QLineEdit(&dialog)})
         layout->addWidget(widget);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -315,6 +317,8 @@ Outcome tryBox(const QString& format, const QDateTime& start, const char* steps,
             QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
         } else if (step == "[up]") {
             clickUpArrow(*box);
+        } else if (step == "<Alt+O>" || step == "<Alt+C>") {
+            QTest::keyClick(box, step == "<Alt+O>" ? Qt::Key_O : Qt::Key_C, Qt::AltModifier);
         } else if (step == "[Cancel]") {
             QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         } else if (step == "[close]") {
@@ -374,6 +378,9 @@ TEST(TypedBoxAgainstThePlainBox, EndsAsThePlainBoxButForTheWholeTextTyped) {
         {"time: typed as shown, the up arrow", clock, seven, "^A|09:30 AM|[up]", at(21, 30)},
         {"time: the up arrow", clock, seven, "[up]|<Tab>", Plain},
         {"time: unreadable, Cancel", clock, seven, "^A|25:99|[Cancel]", seven},
+        {"typed, OK by its Alt key", iso, birth, "^A|2001-02-03|<Alt+O>", on(2001, 2, 3)},
+        {"time: typed, OK by its Alt key", clock, seven, "^A|0930|<Alt+O>", at(9, 30)},
+        {"time: unreadable, Cancel by its Alt key", clock, seven, "^A|25:99|<Alt+C>", seven},
         {"time: unreadable, Escape", clock, seven, "^A|25:99|<Escape>", seven},
         {"time: unreadable, the window closed", clock, seven, "^A|25:99|[close]", seven},
         {"time: unreadable, Tab", clock, seven, "^A|25:99|<Tab>", seven,
