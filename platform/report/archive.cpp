@@ -545,15 +545,16 @@ std::vector<OutlineEntry> readOutline(Reader& r, quint32 pages) {
 }
 
 // What the piece of an archive in `bytes` takes once read, read back by `read` as the reader reads
-// it; Refused when the reader would refuse it within `budget`.
-qint64 readBack(const QByteArray& bytes, qint64 budget, const std::function<void(Reader&)>& read) {
+// it; Refused when the reader would refuse it within `budget` beside the `held` it holds already.
+qint64 readBack(const QByteArray& bytes, qint64 budget, qint64 held, const std::function<void(Reader&)>& read) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     Reader r(buffer, bytes.size(), budget);
+    r.spend(held);
     r.setCheckingOnly(true);
     read(r);
-    return r.held();
+    return r.held() - held;
 }
 
 quint32 checksum(quint32 sum, const QByteArray& bytes) {
@@ -590,18 +591,15 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
         Writer counted;
         counted.u32(quint32(count));
         sum = checksum(sum, counted.bytes);
-        qint64 fixed = readBack(named.bytes, memoryBudget, [](Reader& r) { r.string(); });
+        qint64 fixed = readBack(named.bytes, memoryBudget, 0, [](Reader& r) { r.string(); });
         fixed += qint64(count) * qint64(sizeof(PageEntry));
-        fixed += readBack(outline.bytes, memoryBudget, [count](Reader& r) { readOutline(r, quint32(count)); });
-        if (fixed > memoryBudget) throw Refused{tooMuchMemory(memoryBudget)};
+        fixed += readBack(outline.bytes, memoryBudget, fixed, [count](Reader& r) { readOutline(r, quint32(count)); });
         qint64 items = 0;
         for (int p = 0; p < count; ++p) {
             Writer w;
             writePage(w, *pages.page(p));
             sum = checksum(sum, w.bytes);
-            const qint64 room = memoryBudget - fixed - kKeptPageOverhead;
-            if (room < 0) throw Refused{tooMuchMemory(memoryBudget)};
-            readBack(w.bytes, room, [&](Reader& r) { readPage(r, p, false, items); });
+            readBack(w.bytes, memoryBudget, fixed + kKeptPageOverhead, [&](Reader& r) { readPage(r, p, false, items); });
         }
         sum = checksum(sum, outline.bytes);
     } catch (const Refused& refused) {
