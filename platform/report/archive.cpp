@@ -663,14 +663,22 @@ std::optional<Archive> readArchive(const QByteArray& bytes, QString* why, qint64
     return readArchiveFrom(buffer, bytes.size(), why, memoryBudget);
 }
 
-std::optional<Archive> loadArchive(const QString& path, QString* error, qint64 memoryBudget) {
+namespace {
+
+std::optional<Archive> readArchiveFile(const QString& path, QString* why, qint64 memoryBudget) {
     QFile file(path);
-    QString why;
-    std::optional<Archive> archive;
-    if (!file.open(QIODevice::ReadOnly)) why = file.errorString();
-    else if (file.size() > kMaxFileBytes) why = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
+    if (!file.open(QIODevice::ReadOnly)) *why = file.errorString();
+    else if (file.size() > kMaxFileBytes) *why = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
     else
-        archive = readArchiveFrom(file, file.size(), &why, memoryBudget);
+        return readArchiveFrom(file, file.size(), why, memoryBudget);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Archive> loadArchive(const QString& path, QString* error, qint64 memoryBudget) {
+    QString why;
+    std::optional<Archive> archive = readArchiveFile(path, &why, memoryBudget);
     if (!archive && error) *error = message(path, why);
     return archive;
 }
@@ -776,8 +784,14 @@ std::shared_ptr<const Page> ArchivePages::page(int index) const {
 }
 
 bool ArchivePages::readWhole(Document& into, QString* error) const {
-    std::optional<Archive> archive = loadArchive(state_->path, error, state_->budget);
-    if (!archive) return false;
+    QString why;
+    std::optional<Archive> archive = readArchiveFile(state_->path, &why, state_->budget);
+    if (!archive) {
+        if (error)
+            *error = QStringLiteral("The archive \"%1\" cannot be printed or exported whole: %2")
+                         .arg(QDir::toNativeSeparators(state_->path), why);
+        return false;
+    }
     into = std::move(archive->document);
     return true;
 }

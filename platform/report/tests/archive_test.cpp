@@ -162,6 +162,10 @@ TEST(Archive, ARoundTripGivesTheSamePages) {
     QTemporaryDir dir;
     const Document doc = everything();
     ASSERT_EQ(writeArchive(doc, "Meal Days", dir.filePath("a.raf")).toStdString(), "");
+    // Written as it always was: archives saved before open, and older programs open these.
+    QFile written(dir.filePath("a.raf"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), archiveBytes(doc, "Meal Days"));
     QString error;
     const auto archive = loadArchive(dir.filePath("a.raf"), &error);
     ASSERT_TRUE(archive) << error.toStdString();
@@ -483,6 +487,20 @@ TEST(Archive, SaveArchiveWritesOnlyWhatArchiveReaderOpensWithinItsBudget) {
         if (peak >= 0) {
             EXPECT_LT(peak, budget + kPieceSlack);
         }
+
+        // Printing takes every page at once: within the budget it prints, beyond it it says so.
+        auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+        PreviewWindow window(*pages, {"Lines", {}, Zoom::WholePage});
+        dialogs.answerPrinter(false);
+        pelmo::test::child<QAction>(window, "print")->trigger();
+        const bool whole = c.document.pages.size() == 1;
+        EXPECT_EQ(dialogs.pendingAnswers(), whole ? 0 : 1);
+        EXPECT_EQ(dialogs.texts().join(u'|').toStdString(),
+                  whole ? "" : QStringLiteral("The archive \"%1\" cannot be printed or exported whole: it would take "
+                                              "more than 8 MB of memory")
+                                   .arg(path)
+                                   .toStdString());
+        pelmo::ui::Dialogs::setInstance(nullptr);
     }
 }
 
