@@ -665,13 +665,23 @@ std::optional<Archive> readArchive(const QByteArray& bytes, QString* why, qint64
 
 namespace {
 
+// Opens the file to be read and gives its size; Refused when it cannot be read or is larger than
+// any archive.
+qint64 openToRead(QFile& file) {
+    if (!file.open(QIODevice::ReadOnly)) throw Refused{file.errorString()};
+    if (file.size() > kMaxFileBytes) throw Refused{QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes)};
+    return file.size();
+}
+
 std::optional<Archive> readArchiveFile(const QString& path, QString* why, qint64 memoryBudget) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) *why = file.errorString();
-    else if (file.size() > kMaxFileBytes) *why = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
-    else
-        return readArchiveFrom(file, file.size(), why, memoryBudget);
-    return std::nullopt;
+    try {
+        const qint64 size = openToRead(file);
+        return readArchiveFrom(file, size, why, memoryBudget);
+    } catch (const Refused& refused) {
+        *why = refused.why;
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -707,9 +717,7 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
     QFile& file = state->file;
     file.setFileName(path);
     try {
-        if (!file.open(QIODevice::ReadOnly)) throw Refused{file.errorString()};
-        const qint64 size = file.size();
-        if (size > kMaxFileBytes) throw Refused{QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes)};
+        const qint64 size = openToRead(file);
         Reader r(file, size, memoryBudget);
         readHead(r, size);
         state->name = r.string();
@@ -721,8 +729,8 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
         qint64 items = 0, largest = 0;
         for (quint32 p = 0; p < pages; ++p) {
             const qint64 offset = r.position();
+            const qint64 before = r.held();
             r.spend(kKeptPageOverhead);
-            const qint64 before = r.held() - kKeptPageOverhead;
             const Page page = readPage(r, int(p), false, items);
             const qint64 memory = r.held() - before;
             r.release(memory);
@@ -773,7 +781,6 @@ std::shared_ptr<const Page> ArchivePages::page(int index) const {
         qint64 items = 0;
         *page = readPage(r, index, true, items);
     } catch (const Refused&) {
-        *page = Page{};
         page->width = entry.width;
         page->height = entry.height;
         page->orientation = entry.orientation;
