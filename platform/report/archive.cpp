@@ -459,9 +459,9 @@ QString archiveFilter() { return QStringLiteral("Archive Files (*.raf)|*.raf"); 
 constexpr qint64 kKeptPageOverhead = qint64(sizeof(Page)) + kAllocationOverhead;
 // One page's place in an archive read as its pages are asked for.
 struct PageEntry {
-    qint64 offset;      // in the file
-    qint64 bytes;       // in the file
-    qint64 memory;      // once read
+    qint64 offset; // in the file
+    qint64 bytes;  // in the file
+    qint64 memory; // once read
     qint64 width, height;
     Orientation orientation;
 };
@@ -477,7 +477,8 @@ void writePage(Writer& w, const Page& page) {
     for (const DrawItem& item : page.items)
         if (drawable(item)) items.push_back(&item);
     w.u32(quint32(items.size()));
-    for (const DrawItem* item : items) writeItem(w, *item);
+    for (const DrawItem* item : items)
+        writeItem(w, *item);
 }
 
 void writeOutline(Writer& w, const std::vector<OutlineEntry>& outline) {
@@ -498,7 +499,8 @@ void readHead(Reader& r, qint64 size) {
     char magic[sizeof kMagic];
     for (char& c : magic)
         c = char(r.u8());
-    if (std::memcmp(magic, kMagic, sizeof kMagic) != 0) throw Refused{QStringLiteral("it is not a report archive")};
+    if (std::memcmp(magic, kMagic, sizeof kMagic) != 0)
+        throw Refused{QStringLiteral("it is not a report archive")};
     const quint32 version = r.u32();
     if (version > kVersion) throw Refused{QStringLiteral("it was written by a newer version of the program")};
     if (version == 0) throw Refused{QStringLiteral("it is not a report archive")};
@@ -546,7 +548,8 @@ std::vector<OutlineEntry> readOutline(Reader& r, quint32 pages) {
 
 // What the piece of an archive in `bytes` takes once read, read back by `read` as the reader reads
 // it; Refused when the reader would refuse it within `budget` beside the `held` it holds already.
-qint64 readBack(const QByteArray& bytes, qint64 budget, qint64 held, const std::function<void(Reader&)>& read) {
+qint64 readBack(const QByteArray& bytes, qint64 budget, qint64 held,
+                const std::function<void(Reader&)>& read) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -571,7 +574,8 @@ QByteArray archiveBytes(const Document& document, const QString& name) {
     w.u32(0); // the checksum, once the contents are written
     w.string(name);
     w.u32(quint32(document.pages.size()));
-    for (const Page& page : document.pages) writePage(w, page);
+    for (const Page& page : document.pages)
+        writePage(w, page);
     writeOutline(w, document.outline);
     qToLittleEndian(checksum(QByteArrayView(w.bytes).sliced(checksumAt + 4)), w.bytes.data() + checksumAt);
     return w.bytes;
@@ -587,19 +591,22 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     // written, and the checksum is known before the first byte is.
     quint32 sum = checksum(quint32(crc32(0, nullptr, 0)), named.bytes);
     try {
-        if (count > qint64(kMaxPages)) throw Refused{QStringLiteral("it holds more pages than %1").arg(kMaxPages)};
+        if (count > qint64(kMaxPages))
+            throw Refused{QStringLiteral("it holds more pages than %1").arg(kMaxPages)};
         Writer counted;
         counted.u32(quint32(count));
         sum = checksum(sum, counted.bytes);
         qint64 fixed = readBack(named.bytes, memoryBudget, 0, [](Reader& r) { r.string(); });
         fixed += qint64(count) * qint64(sizeof(PageEntry));
-        fixed += readBack(outline.bytes, memoryBudget, fixed, [count](Reader& r) { readOutline(r, quint32(count)); });
+        fixed += readBack(outline.bytes, memoryBudget, fixed,
+                          [count](Reader& r) { readOutline(r, quint32(count)); });
         qint64 items = 0;
         for (int p = 0; p < count; ++p) {
             Writer w;
             writePage(w, *pages.page(p));
             sum = checksum(sum, w.bytes);
-            readBack(w.bytes, memoryBudget, fixed + kKeptPageOverhead, [&](Reader& r) { readPage(r, p, false, items); });
+            readBack(w.bytes, memoryBudget, fixed + kKeptPageOverhead,
+                     [&](Reader& r) { readPage(r, p, false, items); });
         }
         sum = checksum(sum, outline.bytes);
     } catch (const Refused& refused) {
@@ -644,7 +651,8 @@ std::optional<Archive> readArchiveFrom(QIODevice& device, qint64 size, QString* 
         r.spend(qint64(pages) * qint64(sizeof(Page)));
         archive.document.pages.reserve(pages);
         qint64 items = 0;
-        for (quint32 p = 0; p < pages; ++p) archive.document.pages.push_back(readPage(r, int(p), true, items));
+        for (quint32 p = 0; p < pages; ++p)
+            archive.document.pages.push_back(readPage(r, int(p), true, items));
         archive.document.outline = readOutline(r, pages);
         if (r.left() != 0) throw Refused{QStringLiteral("it goes on after its contents")};
         return archive;
@@ -669,7 +677,8 @@ namespace {
 // any archive.
 qint64 openToRead(QFile& file) {
     if (!file.open(QIODevice::ReadOnly)) throw Refused{file.errorString()};
-    if (file.size() > kMaxFileBytes) throw Refused{QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes)};
+    if (file.size() > kMaxFileBytes)
+        throw Refused{QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes)};
     return file.size();
 }
 
@@ -735,7 +744,8 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
             const qint64 memory = r.held() - before;
             r.release(memory);
             largest = std::max(largest, memory);
-            state->index.push_back({offset, r.position() - offset, memory, page.width, page.height, page.orientation});
+            state->index.push_back(
+                {offset, r.position() - offset, memory, page.width, page.height, page.orientation});
         }
         r.setCheckingOnly(false);
         state->outline = readOutline(r, pages);
@@ -752,14 +762,23 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
 ArchivePages::ArchivePages(std::unique_ptr<State> state) : state_(std::move(state)) {}
 ArchivePages::~ArchivePages() = default;
 
-const QString& ArchivePages::name() const { return state_->name; }
-int ArchivePages::pageCount() const { return int(state_->index.size()); }
-const std::vector<OutlineEntry>& ArchivePages::outline() const { return state_->outline; }
-qint64 ArchivePages::memoryHeld() const { return state_->fixed + state_->keptMemory; }
+const QString& ArchivePages::name() const {
+    return state_->name;
+}
+int ArchivePages::pageCount() const {
+    return int(state_->index.size());
+}
+const std::vector<OutlineEntry>& ArchivePages::outline() const {
+    return state_->outline;
+}
+qint64 ArchivePages::memoryHeld() const {
+    return state_->fixed + state_->keptMemory;
+}
 
 std::shared_ptr<const Page> ArchivePages::page(int index) const {
     State& s = *state_;
-    const auto kept = std::find_if(s.kept.begin(), s.kept.end(), [index](const State::Kept& k) { return k.index == index; });
+    const auto kept = std::find_if(s.kept.begin(), s.kept.end(),
+                                   [index](const State::Kept& k) { return k.index == index; });
     if (kept != s.kept.end()) {
         State::Kept found = *kept;
         s.kept.erase(kept);

@@ -48,7 +48,9 @@ PageView::PageView(const Document& document, QWidget* parent)
     start();
 }
 
-PageView::PageView(const PageSource& pages, QWidget* parent) : QAbstractScrollArea(parent), pages_(pages) { start(); }
+PageView::PageView(const PageSource& pages, QWidget* parent) : QAbstractScrollArea(parent), pages_(pages) {
+    start();
+}
 
 void PageView::start() {
     page_ = pageCount() > 0 ? 1 : 0;
@@ -115,7 +117,8 @@ void PageView::setMark(const PageMark& mark) {
 
 QSizeF PageView::realSize() const {
     if (!shown_) return {};
-    return {double(shown_->width) / 25400.0 * logicalDpiX(), double(shown_->height) / 25400.0 * logicalDpiY()};
+    return {double(shown_->width) / 25400.0 * logicalDpiX(),
+            double(shown_->height) / 25400.0 * logicalDpiY()};
 }
 
 QRectF PageView::pageRect() const {
@@ -154,7 +157,8 @@ void PageView::paintEvent(QPaintEvent*) {
 }
 
 PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& options, QWidget* parent)
-    : QDialog(parent), document_(std::make_unique<DocumentPages>(document)), pages_(*document_), options_(options) {
+    : QDialog(parent), document_(std::make_unique<DocumentPages>(document)), pages_(*document_),
+      options_(options) {
     start();
 }
 
@@ -190,11 +194,12 @@ void PreviewWindow::start() {
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     std::vector<pelmo::ui::MenuEntry> exports;
     for (const ExportEntry& entry : kExports)
-        exports.push_back(pelmo::ui::command(
-            QLatin1String(entry.objectName), QLatin1String(entry.caption),
-            [this, format = entry.format] {
-                withWholeDocument([&](const Document& document) { exportDocument(document, options_.name, format); });
-            }));
+        exports.push_back(pelmo::ui::command(QLatin1String(entry.objectName), QLatin1String(entry.caption),
+                                             [this, format = entry.format] {
+                                                 withWholeDocument([&](const Document& document) {
+                                                     exportDocument(document, options_.name, format);
+                                                 });
+                                             }));
     pelmo::ui::addEntries(this, exportMenu, exports);
     exportButton->setMenu(exportMenu);
 
@@ -241,7 +246,8 @@ void PreviewWindow::start() {
          separator(),
          command(QStringLiteral("print"), QStringLiteral("&Print"),
                  [this] {
-                     withWholeDocument([&](const Document& document) { printWithSetup(document, options_.name); });
+                     withWholeDocument(
+                         [&](const Document& document) { printWithSetup(document, options_.name); });
                  }),
          command(QStringLiteral("saveArchive"), QStringLiteral("Save &Archive"),
                  [this] { saveArchive(pages_, options_); }),

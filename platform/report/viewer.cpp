@@ -25,7 +25,8 @@ std::shared_ptr<const Page> DocumentPages::page(int index) const {
 bool PageSource::readWhole(Document& into, QString*) const {
     into.pages.clear();
     into.pages.reserve(size_t(pageCount()));
-    for (int p = 0; p < pageCount(); ++p) into.pages.push_back(*page(p));
+    for (int p = 0; p < pageCount(); ++p)
+        into.pages.push_back(*page(p));
     into.outline = outline();
     return true;
 }

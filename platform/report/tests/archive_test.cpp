@@ -135,21 +135,25 @@ QByteArray firstVersion(const QByteArray& bytes) {
 struct ArchiveReader {
     const char* name;
     // The archive's name and every page's dump, or nullopt with `error` set.
-    std::function<std::optional<std::pair<QString, QStringList>>(const QString& path, QString* error, qint64 budget)>
+    std::function<std::optional<std::pair<QString, QStringList>>(const QString& path, QString* error,
+                                                                 qint64 budget)>
         read;
 };
 
 const ArchiveReader kReaders[] = {
     {"page by page",
-     [](const QString& path, QString* error, qint64 budget) -> std::optional<std::pair<QString, QStringList>> {
+     [](const QString& path, QString* error,
+        qint64 budget) -> std::optional<std::pair<QString, QStringList>> {
          const auto pages = ArchivePages::open(path, error, budget);
          if (!pages) return std::nullopt;
          QStringList lines;
-         for (int p = 0; p < pages->pageCount(); ++p) lines << dumpPage(*pages->page(p));
+         for (int p = 0; p < pages->pageCount(); ++p)
+             lines << dumpPage(*pages->page(p));
          return std::pair{pages->name(), lines};
      }},
     {"whole",
-     [](const QString& path, QString* error, qint64 budget) -> std::optional<std::pair<QString, QStringList>> {
+     [](const QString& path, QString* error,
+        qint64 budget) -> std::optional<std::pair<QString, QStringList>> {
          const auto archive = loadArchive(path, error, budget);
          if (!archive) return std::nullopt;
          return std::pair{archive->name, dump(archive->document)};
@@ -345,12 +349,14 @@ TEST(Archive, AnArchiveIsBoundedByTheMemoryItsPagesWouldTake) {
             SCOPED_TRACE(reader.name);
             QString error;
             bool read = true;
-            const qint64 peak = pelmo::test::peakMemory([&] { read = bool(reader.read(path, &error, budget)); });
+            const qint64 peak =
+                pelmo::test::peakMemory([&] { read = bool(reader.read(path, &error, budget)); });
             EXPECT_FALSE(read);
-            EXPECT_EQ(error.toStdString(),
-                      QStringLiteral("The archive \"%1\" cannot be read: it would take more than 8 MB of memory")
-                          .arg(path)
-                          .toStdString());
+            EXPECT_EQ(
+                error.toStdString(),
+                QStringLiteral("The archive \"%1\" cannot be read: it would take more than 8 MB of memory")
+                    .arg(path)
+                    .toStdString());
             if (peak >= 0) {
                 EXPECT_LT(peak, budget + kPieceSlack) << bytes.size();
             }
@@ -458,10 +464,11 @@ TEST(Archive, SaveArchiveWritesOnlyWhatArchiveReaderOpensWithinItsBudget) {
         const QString path = dir.filePath(QStringLiteral("%1.raf").arg(c.name));
         const QString error = writeArchive(DocumentPages(c.document), "Lines", path, budget);
         if (!c.saved) {
-            EXPECT_EQ(error.toStdString(), QStringLiteral("The archive \"%1\" was not saved: it could not be opened "
-                                                          "again: it would take more than 8 MB of memory")
-                                               .arg(path)
-                                               .toStdString());
+            EXPECT_EQ(error.toStdString(),
+                      QStringLiteral("The archive \"%1\" was not saved: it could not be opened "
+                                     "again: it would take more than 8 MB of memory")
+                          .arg(path)
+                          .toStdString());
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
             continue;
         }
@@ -495,11 +502,13 @@ TEST(Archive, SaveArchiveWritesOnlyWhatArchiveReaderOpensWithinItsBudget) {
         pelmo::test::child<QAction>(window, "print")->trigger();
         const bool whole = c.document.pages.size() == 1;
         EXPECT_EQ(dialogs.pendingAnswers(), whole ? 0 : 1);
-        EXPECT_EQ(dialogs.texts().join(u'|').toStdString(),
-                  whole ? "" : QStringLiteral("The archive \"%1\" cannot be printed or exported whole: it would take "
-                                              "more than 8 MB of memory")
-                                   .arg(path)
-                                   .toStdString());
+        EXPECT_EQ(
+            dialogs.texts().join(u'|').toStdString(),
+            whole ? ""
+                  : QStringLiteral("The archive \"%1\" cannot be printed or exported whole: it would take "
+                                   "more than 8 MB of memory")
+                        .arg(path)
+                        .toStdString());
         pelmo::ui::Dialogs::setInstance(nullptr);
     }
 }
@@ -514,7 +523,8 @@ class DenseReport : public PageSource {
 public:
     static constexpr int kPages = 8789;
     DenseReport() {
-        for (int p = 0; p < kPages; p += 4) outline_.push_back({QStringLiteral("Food %1").arg(p + 1), 0, p, 0});
+        for (int p = 0; p < kPages; p += 4)
+            outline_.push_back({QStringLiteral("Food %1").arg(p + 1), 0, p, 0});
         // The rows every page shares; each page's title tells it from the others.
         rows_.width = 215900;
         rows_.height = 279400;
@@ -572,7 +582,8 @@ public:
         painted = preview->pagesPainted();
         pageCount = preview->pageCount();
         QAction* next = pelmo::test::child<QAction>(window, "nextPage");
-        for (int p = 1; p < pageCount; ++p) next->trigger();
+        for (int p = 1; p < pageCount; ++p)
+            next->trigger();
         preview->viewport()->grab();
         lastPage = preview->currentPage();
         lastPageDump = dumpPage(*pages.page(lastPage - 1));
@@ -611,7 +622,8 @@ TEST(Archive, TheLargestReportSavedOpensAgainWithinTheReadersBudget) {
     clock.restart();
     const qint64 peak = pelmo::test::peakMemory([&] { opened = openArchive(); });
     EXPECT_TRUE(opened);
-    EXPECT_EQ(dialogs.texts(), (QStringList{"Save Archive", ""})); // the file dialogs' titles, and nothing said
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{"Save Archive", ""})); // the file dialogs' titles, and nothing said
     EXPECT_EQ(preview->pageCount, DenseReport::kPages);
     EXPECT_EQ(preview->lastPage, DenseReport::kPages);
     EXPECT_EQ(preview->lastPageDump, dumpPage(*report.page(DenseReport::kPages - 1)));
@@ -622,9 +634,10 @@ TEST(Archive, TheLargestReportSavedOpensAgainWithinTheReadersBudget) {
     }
     // Timed here so that a slower reader shows; generous for the sanitizers and a busy machine.
     EXPECT_LT(preview->firstPageDrawn, 60000);
-    std::cout << "saved in " << saved << " ms, " << QFileInfo(path).size() << " bytes; first page drawn after "
-              << preview->firstPageDrawn << " ms, " << DenseReport::kPages << " pages turned after "
-              << preview->pagedThrough << " ms; peak " << (peak >> 20) << " MB\n";
+    std::cout << "saved in " << saved << " ms, " << QFileInfo(path).size()
+              << " bytes; first page drawn after " << preview->firstPageDrawn << " ms, "
+              << DenseReport::kPages << " pages turned after " << preview->pagedThrough << " ms; peak "
+              << (peak >> 20) << " MB\n";
 
     pelmo::ui::ProgramFolder::setPath({});
     Viewer::setInstance(nullptr);
