@@ -13,6 +13,8 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <zlib.h>
 
 namespace report {
@@ -119,6 +121,10 @@ struct Refused {
     QString why;
 };
 
+QString tooMuchMemory(qint64 budget) {
+    return QStringLiteral("it would take more than %1 MB of memory").arg(budget >> 20);
+}
+
 // The file is read in pieces of this size as it is parsed: a copy of the whole file beside the
 // pages it holds would double what an archive takes to read.
 constexpr qint64 kReadPiece = qint64(1) << 20;
@@ -151,9 +157,17 @@ public:
     // item takes several times its bytes in the file, so counts alone do not bound a read.
     void spend(qint64 bytes) {
         held_ += bytes;
-        if (held_ > memoryBudget_)
-            throw Refused{QStringLiteral("it would take more than %1 MB of memory").arg(memoryBudget_ >> 20)};
+        if (held_ > memoryBudget_) throw Refused{tooMuchMemory(memoryBudget_)};
     }
+
+    // What the pieces read so far take; a piece let go is given back.
+    qint64 held() const { return held_; }
+    void release(qint64 bytes) { held_ -= bytes; }
+    // When checking only, texts are counted and passed over rather than decoded: what is not kept
+    // need not be made.
+    void setCheckingOnly(bool checkingOnly) { checkingOnly_ = checkingOnly; }
+    // Bytes read from where the reader began.
+    qint64 position() const { return pos_; }
 
     void need(qint64 n) {
         if (n > left()) throw Refused{QStringLiteral("it ends before its contents do")};
@@ -197,7 +211,8 @@ public:
         if (n == 0) return {};
         // UTF-16 takes at most two bytes for each byte of UTF-8.
         spend(2 * qint64(n) + kAllocationOverhead);
-        return QString::fromUtf8(QByteArrayView(take(n), n));
+        const char* bytes = take(n);
+        return checkingOnly_ ? QString() : QString::fromUtf8(QByteArrayView(bytes, n));
     }
     // A count of records of at least `minBytes` each, checked against the bytes left.
     quint32 count(quint32 cap, qint64 minBytes, const char* what) {
@@ -290,6 +305,7 @@ private:
     qsizetype at_ = 0;  // where in it
     qint64 memoryBudget_;
     qint64 held_ = 0;
+    bool checkingOnly_ = false;
 };
 
 void writeChart(Writer& w, const chart::Chart& c) {
@@ -438,6 +454,116 @@ QString message(const QString& path, const QString& why) {
 
 QString archiveFilter() { return QStringLiteral("Archive Files (*.raf)|*.raf"); }
 
+// What a page read as it is asked for takes besides what its contents are counted at: the page and
+// the shared pointer that holds it.
+constexpr qint64 kKeptPageOverhead = qint64(sizeof(Page)) + kAllocationOverhead;
+// One page's place in an archive read as its pages are asked for.
+struct PageEntry {
+    qint64 offset; // in the file
+    qint64 bytes;  // in the file
+    qint64 memory; // once read
+    qint64 width, height;
+    Orientation orientation;
+};
+// The most memory the pages kept after they were shown may take: a few pages of a dense report, so
+// that turning back and forth reads nothing again.
+constexpr qint64 kKeptPagesMemory = qint64(32) << 20;
+
+void writePage(Writer& w, const Page& page) {
+    w.i64(page.width);
+    w.i64(page.height);
+    w.u8(quint8(page.orientation));
+    std::vector<const DrawItem*> items;
+    for (const DrawItem& item : page.items)
+        if (drawable(item)) items.push_back(&item);
+    w.u32(quint32(items.size()));
+    for (const DrawItem* item : items)
+        writeItem(w, *item);
+}
+
+void writeOutline(Writer& w, const std::vector<OutlineEntry>& outline) {
+    w.u32(quint32(outline.size()));
+    for (const OutlineEntry& e : outline) {
+        w.string(e.text);
+        w.i32(e.level);
+        w.i32(e.page);
+        w.i64(e.y);
+    }
+}
+
+// The magic and the version; with the checksum that follows the version matched against the rest
+// of the file, so that damage is told before anything of it is read, rather than shown as other
+// pages.
+void readHead(Reader& r, qint64 size) {
+    if (size < qint64(sizeof kMagic)) throw Refused{QStringLiteral("it is not a report archive")};
+    char magic[sizeof kMagic];
+    for (char& c : magic)
+        c = char(r.u8());
+    if (std::memcmp(magic, kMagic, sizeof kMagic) != 0)
+        throw Refused{QStringLiteral("it is not a report archive")};
+    const quint32 version = r.u32();
+    if (version > kVersion) throw Refused{QStringLiteral("it was written by a newer version of the program")};
+    if (version == 0) throw Refused{QStringLiteral("it is not a report archive")};
+    if (version >= kFirstVersionWithChecksum && r.u32() != r.checksumOfRest())
+        throw Refused{QStringLiteral("it is damaged: its contents do not match their checksum")};
+}
+
+// A page; its items are kept only when `keep`, otherwise checked and counted alone. `items` counts
+// the archive's items up to it.
+Page readPage(Reader& r, int index, bool keep, qint64& items) {
+    Page page;
+    page.width = r.length();
+    page.height = r.length();
+    if (page.width <= 0 || page.height <= 0) throw Refused{QStringLiteral("a page has no size")};
+    page.orientation = r.choice(Orientation::Landscape);
+    const quint32 n = r.count(kMaxItemsPerPage, kMinItem, "items");
+    items += n;
+    if (items > kMaxItems) throw Refused{QStringLiteral("it holds more items than %1").arg(kMaxItems)};
+    r.spend(qint64(n) * qint64(sizeof(DrawItem)));
+    if (keep) page.items.reserve(n);
+    for (quint32 i = 0; i < n; ++i) {
+        DrawItem item = readItem(r, index);
+        if (keep) page.items.push_back(std::move(item));
+    }
+    return page;
+}
+
+std::vector<OutlineEntry> readOutline(Reader& r, quint32 pages) {
+    const quint32 entries = r.count(kMaxOutline, kMinOutline, "outline entries");
+    r.spend(qint64(entries) * qint64(sizeof(OutlineEntry)));
+    std::vector<OutlineEntry> outline;
+    outline.reserve(entries);
+    for (quint32 i = 0; i < entries; ++i) {
+        OutlineEntry e;
+        e.text = r.string();
+        e.level = r.i32();
+        e.page = r.i32();
+        e.y = r.length();
+        if (e.level < 0 || e.level > 64 || e.page < 0 || e.page >= qint32(pages))
+            throw Refused{QStringLiteral("an outline entry is out of range")};
+        outline.push_back(e);
+    }
+    return outline;
+}
+
+// What the piece of an archive in `bytes` takes once read, read back by `read` as the reader reads
+// it; Refused when the reader would refuse it within `budget` beside the `held` it holds already.
+qint64 readBack(const QByteArray& bytes, qint64 budget, qint64 held,
+                const std::function<void(Reader&)>& read) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Reader r(buffer, bytes.size(), budget);
+    r.spend(held);
+    r.setCheckingOnly(true);
+    read(r);
+    return r.held() - held;
+}
+
+quint32 checksum(quint32 sum, const QByteArray& bytes) {
+    return quint32(crc32(sum, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+}
+
 } // namespace
 
 QByteArray archiveBytes(const Document& document, const QString& name) {
@@ -448,86 +574,86 @@ QByteArray archiveBytes(const Document& document, const QString& name) {
     w.u32(0); // the checksum, once the contents are written
     w.string(name);
     w.u32(quint32(document.pages.size()));
-    for (const Page& page : document.pages) {
-        w.i64(page.width);
-        w.i64(page.height);
-        w.u8(quint8(page.orientation));
-        std::vector<const DrawItem*> items;
-        for (const DrawItem& item : page.items)
-            if (drawable(item)) items.push_back(&item);
-        w.u32(quint32(items.size()));
-        for (const DrawItem* item : items) writeItem(w, *item);
-    }
-    w.u32(quint32(document.outline.size()));
-    for (const OutlineEntry& e : document.outline) {
-        w.string(e.text);
-        w.i32(e.level);
-        w.i32(e.page);
-        w.i64(e.y);
-    }
+    for (const Page& page : document.pages)
+        writePage(w, page);
+    writeOutline(w, document.outline);
     qToLittleEndian(checksum(QByteArrayView(w.bytes).sliced(checksumAt + 4)), w.bytes.data() + checksumAt);
     return w.bytes;
 }
 
-QString writeArchive(const Document& document, const QString& name, const QString& path) {
+QString writeArchive(const PageSource& pages, const QString& name, const QString& path, qint64 memoryBudget) {
+    const int count = pages.pageCount();
+    Writer named;
+    named.string(name);
+    Writer outline;
+    writeOutline(outline, pages.outline());
+    // Read back first as Archive Reader reads it, each page alone: a file it would refuse is never
+    // written, and the checksum is known before the first byte is.
+    quint32 sum = checksum(quint32(crc32(0, nullptr, 0)), named.bytes);
+    try {
+        if (count > qint64(kMaxPages))
+            throw Refused{QStringLiteral("it holds more pages than %1").arg(kMaxPages)};
+        Writer counted;
+        counted.u32(quint32(count));
+        sum = checksum(sum, counted.bytes);
+        qint64 fixed = readBack(named.bytes, memoryBudget, 0, [](Reader& r) { r.string(); });
+        fixed += qint64(count) * qint64(sizeof(PageEntry));
+        fixed += readBack(outline.bytes, memoryBudget, fixed,
+                          [count](Reader& r) { readOutline(r, quint32(count)); });
+        qint64 items = 0;
+        for (int p = 0; p < count; ++p) {
+            Writer w;
+            writePage(w, *pages.page(p));
+            sum = checksum(sum, w.bytes);
+            readBack(w.bytes, memoryBudget, fixed + kKeptPageOverhead,
+                     [&](Reader& r) { readPage(r, p, false, items); });
+        }
+        sum = checksum(sum, outline.bytes);
+    } catch (const Refused& refused) {
+        return QStringLiteral("The archive \"%1\" was not saved: it could not be opened again: %2")
+            .arg(QDir::toNativeSeparators(path), refused.why);
+    }
+
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archiveBytes(document, name)) < 0 || !file.commit())
+    const auto write = [&file](const QByteArray& bytes) { return file.write(bytes) == bytes.size(); };
+    Writer head;
+    head.bytes.append(kMagic, sizeof kMagic);
+    head.u32(kVersion);
+    head.u32(sum);
+    head.bytes += named.bytes;
+    head.u32(quint32(count));
+    bool written = file.open(QIODevice::WriteOnly) && write(head.bytes);
+    for (int p = 0; written && p < count; ++p) {
+        Writer w;
+        writePage(w, *pages.page(p));
+        written = write(w.bytes);
+    }
+    if (!written || !write(outline.bytes) || !file.commit())
         return QStringLiteral("The file \"%1\" could not be written: %2")
             .arg(QDir::toNativeSeparators(path), file.errorString());
     return {};
 }
 
+QString writeArchive(const Document& document, const QString& name, const QString& path) {
+    return writeArchive(DocumentPages(document), name, path);
+}
+
 namespace {
 
-// Reads the archive from the device as it goes, `size` bytes from where the device stands.
+// Reads the archive whole from the device as it goes, `size` bytes from where the device stands.
 std::optional<Archive> readArchiveFrom(QIODevice& device, qint64 size, QString* why, qint64 memoryBudget) {
     try {
         Reader r(device, size, memoryBudget);
-        if (size < qint64(sizeof kMagic)) throw Refused{QStringLiteral("it is not a report archive")};
-        char magic[sizeof kMagic];
-        for (char& c : magic)
-            c = char(r.u8());
-        if (std::memcmp(magic, kMagic, sizeof kMagic) != 0)
-            throw Refused{QStringLiteral("it is not a report archive")};
-        const quint32 version = r.u32();
-        if (version > kVersion) throw Refused{QStringLiteral("it was written by a newer version of the program")};
-        if (version == 0) throw Refused{QStringLiteral("it is not a report archive")};
-        // Damage is told before anything of it is read, rather than shown as other pages.
-        if (version >= kFirstVersionWithChecksum && r.u32() != r.checksumOfRest())
-            throw Refused{QStringLiteral("it is damaged: its contents do not match their checksum")};
+        readHead(r, size);
         Archive archive;
         archive.name = r.string();
         const quint32 pages = r.count(kMaxPages, kMinPage, "pages");
         r.spend(qint64(pages) * qint64(sizeof(Page)));
         archive.document.pages.reserve(pages);
         qint64 items = 0;
-        for (quint32 p = 0; p < pages; ++p) {
-            Page page;
-            page.width = r.length();
-            page.height = r.length();
-            if (page.width <= 0 || page.height <= 0) throw Refused{QStringLiteral("a page has no size")};
-            page.orientation = r.choice(Orientation::Landscape);
-            const quint32 n = r.count(kMaxItemsPerPage, kMinItem, "items");
-            items += n;
-            if (items > kMaxItems) throw Refused{QStringLiteral("it holds more items than %1").arg(kMaxItems)};
-            r.spend(qint64(n) * qint64(sizeof(DrawItem)));
-            page.items.reserve(n);
-            for (quint32 i = 0; i < n; ++i) page.items.push_back(readItem(r, int(p)));
-            archive.document.pages.push_back(std::move(page));
-        }
-        const quint32 entries = r.count(kMaxOutline, kMinOutline, "outline entries");
-        r.spend(qint64(entries) * qint64(sizeof(OutlineEntry)));
-        archive.document.outline.reserve(entries);
-        for (quint32 i = 0; i < entries; ++i) {
-            OutlineEntry e;
-            e.text = r.string();
-            e.level = r.i32();
-            e.page = r.i32();
-            e.y = r.length();
-            if (e.level < 0 || e.level > 64 || e.page < 0 || e.page >= qint32(pages))
-                throw Refused{QStringLiteral("an outline entry is out of range")};
-            archive.document.outline.push_back(e);
-        }
+        for (quint32 p = 0; p < pages; ++p)
+            archive.document.pages.push_back(readPage(r, int(p), true, items));
+        archive.document.outline = readOutline(r, pages);
         if (r.left() != 0) throw Refused{QStringLiteral("it goes on after its contents")};
         return archive;
     } catch (const Refused& refused) {
@@ -545,19 +671,158 @@ std::optional<Archive> readArchive(const QByteArray& bytes, QString* why, qint64
     return readArchiveFrom(buffer, bytes.size(), why, memoryBudget);
 }
 
-std::optional<Archive> loadArchive(const QString& path, QString* error, qint64 memoryBudget) {
+namespace {
+
+// Opens the file to be read and gives its size; Refused when it cannot be read or is larger than
+// any archive.
+qint64 openToRead(QFile& file) {
+    if (!file.open(QIODevice::ReadOnly)) throw Refused{file.errorString()};
+    if (file.size() > kMaxFileBytes)
+        throw Refused{QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes)};
+    return file.size();
+}
+
+std::optional<Archive> readArchiveFile(const QString& path, QString* why, qint64 memoryBudget) {
     QFile file(path);
+    try {
+        const qint64 size = openToRead(file);
+        return readArchiveFrom(file, size, why, memoryBudget);
+    } catch (const Refused& refused) {
+        *why = refused.why;
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<Archive> loadArchive(const QString& path, QString* error, qint64 memoryBudget) {
     QString why;
-    std::optional<Archive> archive;
-    if (!file.open(QIODevice::ReadOnly)) why = file.errorString();
-    else if (file.size() > kMaxFileBytes) why = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
-    else
-        archive = readArchiveFrom(file, file.size(), &why, memoryBudget);
+    std::optional<Archive> archive = readArchiveFile(path, &why, memoryBudget);
     if (!archive && error) *error = message(path, why);
     return archive;
 }
 
-bool saveArchive(const Document& document, const ViewOptions& options) {
+struct ArchivePages::State {
+    QString path;
+    QFile file;
+    qint64 budget = 0;
+    QString name;
+    std::vector<PageEntry> index;
+    std::vector<OutlineEntry> outline;
+    qint64 fixed = 0; // what the name, the index and the outline take
+    struct Kept {
+        int index;
+        std::shared_ptr<const Page> page;
+        qint64 memory;
+    };
+    std::deque<Kept> kept; // the page asked for last at the back
+    qint64 keptMemory = 0;
+};
+
+std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* error, qint64 memoryBudget) {
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->budget = memoryBudget;
+    QFile& file = state->file;
+    file.setFileName(path);
+    try {
+        const qint64 size = openToRead(file);
+        Reader r(file, size, memoryBudget);
+        readHead(r, size);
+        state->name = r.string();
+        const quint32 pages = r.count(kMaxPages, kMinPage, "pages");
+        r.spend(qint64(pages) * qint64(sizeof(PageEntry)));
+        state->index.reserve(pages);
+        // Every page is checked as it will be read, and what it takes counted, but none is kept.
+        r.setCheckingOnly(true);
+        qint64 items = 0, largest = 0;
+        for (quint32 p = 0; p < pages; ++p) {
+            const qint64 offset = r.position();
+            const qint64 before = r.held();
+            r.spend(kKeptPageOverhead);
+            const Page page = readPage(r, int(p), false, items);
+            const qint64 memory = r.held() - before;
+            r.release(memory);
+            largest = std::max(largest, memory);
+            state->index.push_back(
+                {offset, r.position() - offset, memory, page.width, page.height, page.orientation});
+        }
+        r.setCheckingOnly(false);
+        state->outline = readOutline(r, pages);
+        if (r.left() != 0) throw Refused{QStringLiteral("it goes on after its contents")};
+        state->fixed = r.held();
+        if (state->fixed + largest > memoryBudget) throw Refused{tooMuchMemory(memoryBudget)};
+    } catch (const Refused& refused) {
+        if (error) *error = message(path, refused.why);
+        return nullptr;
+    }
+    return std::unique_ptr<ArchivePages>(new ArchivePages(std::move(state)));
+}
+
+ArchivePages::ArchivePages(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ArchivePages::~ArchivePages() = default;
+
+const QString& ArchivePages::name() const {
+    return state_->name;
+}
+int ArchivePages::pageCount() const {
+    return int(state_->index.size());
+}
+const std::vector<OutlineEntry>& ArchivePages::outline() const {
+    return state_->outline;
+}
+qint64 ArchivePages::memoryHeld() const {
+    return state_->fixed + state_->keptMemory;
+}
+
+std::shared_ptr<const Page> ArchivePages::page(int index) const {
+    State& s = *state_;
+    const auto kept = std::find_if(s.kept.begin(), s.kept.end(),
+                                   [index](const State::Kept& k) { return k.index == index; });
+    if (kept != s.kept.end()) {
+        State::Kept found = *kept;
+        s.kept.erase(kept);
+        s.kept.push_back(found);
+        return found.page;
+    }
+    const PageEntry& entry = s.index.at(size_t(index));
+    // Room is made before the page is read: what it takes was counted when the archive was opened.
+    const qint64 room = std::min(kKeptPagesMemory, s.budget - s.fixed);
+    while (!s.kept.empty() && s.keptMemory + entry.memory > room) {
+        s.keptMemory -= s.kept.front().memory;
+        s.kept.pop_front();
+    }
+    auto page = std::make_shared<Page>();
+    try {
+        if (!s.file.seek(entry.offset)) throw Refused{s.file.errorString()};
+        // Held to what the page took when opened: a file changed since cannot ask for more.
+        Reader r(s.file, entry.bytes, entry.memory);
+        qint64 items = 0;
+        *page = readPage(r, index, true, items);
+    } catch (const Refused&) {
+        page->width = entry.width;
+        page->height = entry.height;
+        page->orientation = entry.orientation;
+    }
+    s.kept.push_back({index, page, entry.memory});
+    s.keptMemory += entry.memory;
+    return page;
+}
+
+bool ArchivePages::readWhole(Document& into, QString* error) const {
+    QString why;
+    std::optional<Archive> archive = readArchiveFile(state_->path, &why, state_->budget);
+    if (!archive) {
+        if (error)
+            *error = QStringLiteral("The archive \"%1\" cannot be printed or exported whole: %2")
+                         .arg(QDir::toNativeSeparators(state_->path), why);
+        return false;
+    }
+    into = std::move(archive->document);
+    return true;
+}
+
+bool saveArchive(const PageSource& pages, const ViewOptions& options) {
     pelmo::ui::FileDialogOptions dialog;
     dialog.title = QStringLiteral("Save Archive");
     dialog.folder = pelmo::ui::ProgramFolder::path();
@@ -568,12 +833,16 @@ bool saveArchive(const Document& document, const ViewOptions& options) {
     dialog.overwritePrompt = true;
     const auto choice = pelmo::ui::Dialogs::instance().saveFile(dialog);
     if (!choice) return false;
-    const QString error = writeArchive(document, options.name, choice->path);
+    const QString error = writeArchive(pages, options.name, choice->path);
     if (!error.isEmpty()) {
         pelmo::ui::Dialogs::instance().error(error);
         return false;
     }
     return true;
+}
+
+bool saveArchive(const Document& document, const ViewOptions& options) {
+    return saveArchive(DocumentPages(document), options);
 }
 
 bool openArchive() {
@@ -584,16 +853,16 @@ bool openArchive() {
     const auto choice = pelmo::ui::Dialogs::instance().openFile(dialog);
     if (!choice) return false;
     QString error;
-    const std::optional<Archive> archive = loadArchive(choice->path, &error);
+    const std::unique_ptr<ArchivePages> archive = ArchivePages::open(choice->path, &error);
     if (!archive) {
         pelmo::ui::Dialogs::instance().error(error);
         return false;
     }
     ViewOptions view;
-    view.name = archive->name.isEmpty() ? QFileInfo(choice->path).completeBaseName() : archive->name;
+    view.name = archive->name().isEmpty() ? QFileInfo(choice->path).completeBaseName() : archive->name();
     view.archiveName = QFileInfo(choice->path).completeBaseName();
     view.zoom = Zoom::PageWidth;
-    Viewer::instance().show(archive->document, view);
+    Viewer::instance().showPages(*archive, view);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace report {
@@ -18,33 +19,68 @@ struct Archive {
     Document document;
 };
 
+// The most memory an archive may take to read: its index and outline with the pages it holds, or
+// every page when read whole. An archive that would take more is refused as it is read, before the
+// piece that would pass the budget is allocated.
+inline constexpr qint64 kArchiveMemoryBudget = qint64(512) << 20;
+
 // The archive's bytes; pictures that do not decode are left out, as nothing would draw them.
 QByteArray archiveBytes(const Document& document, const QString& name);
 
 // Writes the archive whole (a temporary file renamed when complete); an empty string when written,
-// otherwise why not.
+// otherwise why not. An archive that Archive Reader could not show within `memoryBudget` is refused
+// before anything is written.
+QString writeArchive(const PageSource& pages, const QString& name, const QString& path,
+                     qint64 memoryBudget = kArchiveMemoryBudget);
 QString writeArchive(const Document& document, const QString& name, const QString& path);
 
-// The most memory the pages of a read archive may take; an archive that would take more is refused
-// as it is read, before the piece that would pass the budget is allocated.
-inline constexpr qint64 kArchiveMemoryBudget = qint64(512) << 20;
-
-// The archive in the bytes, or nullopt with `why` saying what is wrong with them.
+// The whole archive in the bytes, or nullopt with `why` saying what is wrong with them.
 std::optional<Archive> readArchive(const QByteArray& bytes, QString* why = nullptr,
                                    qint64 memoryBudget = kArchiveMemoryBudget);
 
-// The archive in the file, or nullopt with `error` holding the whole message:
+// The whole archive in the file, or nullopt with `error` holding the whole message:
 // The archive "<file>" cannot be read: <why>
 std::optional<Archive> loadArchive(const QString& path, QString* error = nullptr,
                                    qint64 memoryBudget = kArchiveMemoryBudget);
 
+// An archive file read a page at a time as its pages are asked for. Opening it reads the whole file
+// once, as the whole reader does (its checksum, then every page checked and what it would take in
+// memory counted, without keeping it), and keeps where each page begins; a page asked for is read
+// again from there, the last few kept. So an archive of many thousand pages takes its index, its
+// outline and a few pages, and the budget is kept if its index, its outline and its largest page
+// fit in it. The file stays open while the pages are shown.
+class ArchivePages : public PageSource {
+public:
+    // The archive, or nullptr with `error` holding the whole message:
+    // The archive "<file>" cannot be read: <why>
+    static std::unique_ptr<ArchivePages> open(const QString& path, QString* error = nullptr,
+                                              qint64 memoryBudget = kArchiveMemoryBudget);
+    ~ArchivePages() override;
+
+    const QString& name() const;
+    int pageCount() const override;
+    // A page the file no longer holds as it did when opened is shown blank.
+    std::shared_ptr<const Page> page(int index) const override;
+    const std::vector<OutlineEntry>& outline() const override;
+    bool readWhole(Document& into, QString* error) const override;
+
+    // What the archive holds now: its index, its outline and the pages it keeps.
+    qint64 memoryHeld() const;
+
+private:
+    struct State;
+    explicit ArchivePages(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
 // Save Archive: asks for the file, proposing the report's archive name + ".raf" in the program
 // folder, and writes it. False when cancelled or when writing failed (after saying why).
+bool saveArchive(const PageSource& pages, const ViewOptions& options);
 bool saveArchive(const Document& document, const ViewOptions& options);
 
-// The archive viewer: asks for an archive file and shows it through the viewer at page width. A
-// file that cannot be read is refused with its message and nothing is shown. False then, or when
-// cancelled.
+// The archive viewer: asks for an archive file and shows its pages through the viewer at page
+// width as they are turned to. A file that cannot be read is refused with its message and nothing
+// is shown. False then, or when cancelled.
 bool openArchive();
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include "archive.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/tool_bar_table.h"
 #include "render.h"
 
@@ -42,20 +43,37 @@ constexpr double kZoomStep = 1.25, kMinZoom = 0.1, kMaxZoom = 8;
 
 } // namespace
 
-PageView::PageView(const Document& document, QWidget* parent) : QAbstractScrollArea(parent), document_(document) {
-    page_ = document.pages.empty() ? 0 : 1;
+PageView::PageView(const Document& document, QWidget* parent)
+    : QAbstractScrollArea(parent), document_(std::make_unique<DocumentPages>(document)), pages_(*document_) {
+    start();
+}
+
+PageView::PageView(const PageSource& pages, QWidget* parent) : QAbstractScrollArea(parent), pages_(pages) {
+    start();
+}
+
+void PageView::start() {
+    page_ = pageCount() > 0 ? 1 : 0;
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
+    pageChanged();
+}
+
+PageView::~PageView() = default;
+
+void PageView::pageChanged() {
+    // The page shown is held here: a page read as it is asked for is read once, not at each paint.
+    if (page_ > 0) shown_ = pages_.page(page_ - 1);
     layoutPage();
 }
 
 void PageView::setCurrentPage(int page) {
-    if (document_.pages.empty()) return;
+    if (pageCount() == 0) return;
     page = std::clamp(page, 1, pageCount());
     if (page == page_) return;
     page_ = page;
     verticalScrollBar()->setValue(0);
-    layoutPage();
+    pageChanged();
     emit currentPageChanged(page_);
 }
 
@@ -89,7 +107,7 @@ void PageView::setMark(const PageMark& mark) {
     mark_ = mark;
     if (mark.page >= 0) setCurrentPage(mark.page + 1);
     // Scrolled so that the outlined place stands in the upper part of the view.
-    const double scale = pageRect().height() / double(std::max<qint64>(1, document_.pages[size_t(page_ - 1)].height));
+    const double scale = pageRect().height() / double(std::max<qint64>(1, shown_ ? shown_->height : 1));
     const int top = int(double(mark.box.y) * scale) + kGap;
     const int bottom = int(double(mark.box.y + mark.box.height) * scale) + kGap;
     QScrollBar* bar = verticalScrollBar();
@@ -98,9 +116,9 @@ void PageView::setMark(const PageMark& mark) {
 }
 
 QSizeF PageView::realSize() const {
-    if (page_ <= 0) return {};
-    const Page& page = document_.pages[size_t(page_ - 1)];
-    return {double(page.width) / 25400.0 * logicalDpiX(), double(page.height) / 25400.0 * logicalDpiY()};
+    if (!shown_) return {};
+    return {double(shown_->width) / 25400.0 * logicalDpiX(),
+            double(shown_->height) / 25400.0 * logicalDpiY()};
 }
 
 QRectF PageView::pageRect() const {
@@ -130,22 +148,32 @@ void PageView::resizeEvent(QResizeEvent* event) {
 void PageView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void PageView::paintEvent(QPaintEvent*) {
-    if (page_ <= 0) return;
+    if (!shown_) return;
     QPainter painter(viewport());
     const QRectF target = pageRect();
     painter.fillRect(target, Qt::white);
-    const Page& page = document_.pages[size_t(page_ - 1)];
-    paintPage(page, painter, target, mark_.page == page_ - 1 ? mark_.box : report::Box{});
+    paintPage(*shown_, painter, target, mark_.page == page_ - 1 ? mark_.box : report::Box{});
     ++painted_;
 }
 
 PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& options, QWidget* parent)
-    : QDialog(parent), document_(document), options_(options) {
+    : QDialog(parent), document_(std::make_unique<DocumentPages>(document)), pages_(*document_),
+      options_(options) {
+    start();
+}
+
+PreviewWindow::PreviewWindow(const PageSource& pages, const ViewOptions& options, QWidget* parent)
+    : QDialog(parent), pages_(pages), options_(options) {
+    start();
+}
+
+void PreviewWindow::start() {
+    const ViewOptions& options = options_;
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(options.name);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     setModal(true);
-    const int pageCount = int(document.pages.size());
+    const int pageCount = pages_.pageCount();
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("previewTools"));
@@ -166,9 +194,12 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     std::vector<pelmo::ui::MenuEntry> exports;
     for (const ExportEntry& entry : kExports)
-        exports.push_back(pelmo::ui::command(
-            QLatin1String(entry.objectName), QLatin1String(entry.caption),
-            [this, format = entry.format] { exportDocument(document_, options_.name, format); }));
+        exports.push_back(pelmo::ui::command(QLatin1String(entry.objectName), QLatin1String(entry.caption),
+                                             [this, format = entry.format] {
+                                                 withWholeDocument([&](const Document& document) {
+                                                     exportDocument(document, options_.name, format);
+                                                 });
+                                             }));
     pelmo::ui::addEntries(this, exportMenu, exports);
     exportButton->setMenu(exportMenu);
 
@@ -194,7 +225,7 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
                   QStringLiteral("Next page")),
          withHint(command(
                       QStringLiteral("lastPage"), QStringLiteral(">|"),
-                      [this] { showPage(int(document_.pages.size())); }, &last),
+                      [this] { showPage(pages_.pageCount()); }, &last),
                   QStringLiteral("Last page")),
          separator(),
          command(QStringLiteral("zoomWholePage"), QStringLiteral("Whole Page"),
@@ -214,9 +245,12 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
              &findPriorAction),
          separator(),
          command(QStringLiteral("print"), QStringLiteral("&Print"),
-                 [this] { printWithSetup(document_, options_.name); }),
+                 [this] {
+                     withWholeDocument(
+                         [&](const Document& document) { printWithSetup(document, options_.name); });
+                 }),
          command(QStringLiteral("saveArchive"), QStringLiteral("Save &Archive"),
-                 [this] { saveArchive(document_, options_); }),
+                 [this] { saveArchive(pages_, options_); }),
          widgetItem(exportButton),
          command(QStringLiteral("close"), QStringLiteral("&Close"), [this] { accept(); })});
 
@@ -224,9 +258,9 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
     outline_->setObjectName(QStringLiteral("outline"));
     outline_->header()->hide();
     fillOutline();
-    outline_->setVisible(!document.outline.empty());
+    outline_->setVisible(!pages_.outline().empty());
 
-    preview_ = new PageView(document, this);
+    preview_ = new PageView(pages_, this);
     preview_->setObjectName(QStringLiteral("preview"));
     connect(preview_, &PageView::currentPageChanged, this, &PreviewWindow::pageShown);
     switch (options.zoom) {
@@ -257,10 +291,18 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
 
 PreviewWindow::~PreviewWindow() = default;
 
+void PreviewWindow::withWholeDocument(const std::function<void(const Document&)>& use) {
+    if (const Document* document = pages_.whole()) return use(*document);
+    Document document;
+    QString error;
+    if (!pages_.readWhole(document, &error)) return pelmo::ui::Dialogs::instance().error(error);
+    use(document);
+}
+
 void PreviewWindow::fillOutline() {
     // Entries come in print order with their depth; each goes under the last entry one level up.
     std::vector<QTreeWidgetItem*> parents;
-    for (const OutlineEntry& entry : document_.outline) {
+    for (const OutlineEntry& entry : pages_.outline()) {
         const size_t level = size_t(std::max(0, entry.level));
         if (parents.size() > level) parents.resize(level);
         QTreeWidgetItem* item = parents.empty() ? new QTreeWidgetItem(outline_) : new QTreeWidgetItem(parents.back());
@@ -285,22 +327,27 @@ bool PreviewWindow::findPrevious() { return find(-1); }
 
 bool PreviewWindow::find(int step) {
     const QString needle = searchText_->text().trimmed();
-    const int count = int(document_.pages.size());
+    const int count = pages_.pageCount();
     if (needle.isEmpty() || count == 0) return false;
     // From the last hit, or with none from the page shown: forwards from its top, backwards from
     // its end. The texts are read where the layout left them; no page is drawn but the hit's.
     int page = hit_.page, index = hitItem_;
+    std::shared_ptr<const Page> searched;
     if (index < 0 || page < 0 || page >= count) {
         page = std::clamp(preview_->currentPage(), 1, count) - 1;
-        index = step > 0 ? -1 : int(document_.pages[size_t(page)].items.size());
+        searched = pages_.page(page);
+        index = step > 0 ? -1 : int(searched->items.size());
+    } else {
+        searched = pages_.page(page);
     }
     // Every page once, and the first again up to where the search began.
     for (int turned = 0; turned <= count;) {
-        const auto& items = document_.pages[size_t(page)].items;
+        const auto& items = searched->items;
         index += step;
         if (index < 0 || index >= int(items.size())) {
             page = (page + step + count) % count;
-            index = step > 0 ? -1 : int(document_.pages[size_t(page)].items.size());
+            searched = pages_.page(page);
+            index = step > 0 ? -1 : int(searched->items.size());
             ++turned;
             continue;
         }

@@ -7,6 +7,8 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <functional>
+#include <memory>
 
 class QSpinBox;
 class QLineEdit;
@@ -16,15 +18,18 @@ class QTreeWidgetItem;
 namespace report {
 
 // One page of a laid-out document at a time, drawn when it is shown at the size it is shown, so
-// that neither the pages not shown nor their pictures take time or memory.
+// that neither the pages not shown nor their pictures take time or memory; pages read as they are
+// asked for are read only when shown.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     enum class Fit { WholePage, PageWidth, None };
 
     explicit PageView(const Document& document, QWidget* parent = nullptr);
+    explicit PageView(const PageSource& pages, QWidget* parent = nullptr);
+    ~PageView() override;
 
-    int pageCount() const { return int(document_.pages.size()); }
+    int pageCount() const { return pages_.pageCount(); }
     // 1-based; 0 when there are no pages.
     int currentPage() const { return page_; }
     void setCurrentPage(int page);
@@ -51,9 +56,13 @@ protected:
 private:
     QSizeF realSize() const; // the current page at a zoom factor of 1, in pixels
     QRectF pageRect() const; // where the page is drawn in the viewport
+    void start();
     void layoutPage();
+    void pageChanged();
 
-    const Document& document_;
+    std::unique_ptr<DocumentPages> document_; // when made over a document
+    const PageSource& pages_;
+    std::shared_ptr<const Page> shown_; // the current page
     int page_ = 0;
     Fit fit_ = Fit::WholePage;
     double factor_ = 1;
@@ -65,6 +74,7 @@ class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
     PreviewWindow(const Document& document, const ViewOptions& options, QWidget* parent = nullptr);
+    PreviewWindow(const PageSource& pages, const ViewOptions& options, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
     // Searches the pages' text for the search box's word, ignoring case, from the last hit (or the
@@ -76,12 +86,16 @@ public:
     const PageMark& hit() const { return hit_; }
 
 private:
+    void start();
     void showPage(int page); // 1-based
     void pageShown();
     bool find(int step);
     void fillOutline();
+    // Calls `use` with every page in one document; says why not when they cannot all be held.
+    void withWholeDocument(const std::function<void(const Document&)>& use);
 
-    const Document& document_;
+    std::unique_ptr<DocumentPages> document_; // when made over a document
+    const PageSource& pages_;
     ViewOptions options_;
     PageView* preview_ = nullptr;
     QSpinBox* pageBox_ = nullptr;

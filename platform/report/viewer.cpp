@@ -15,7 +15,30 @@ std::unique_ptr<Viewer>& current() {
 
 } // namespace
 
+PageSource::~PageSource() = default;
+
+std::shared_ptr<const Page> DocumentPages::page(int index) const {
+    // The document owns its pages: the pointer shares nothing.
+    return std::shared_ptr<const Page>(std::shared_ptr<const Page>(), &document_.pages.at(size_t(index)));
+}
+
+bool PageSource::readWhole(Document& into, QString*) const {
+    into.pages.clear();
+    into.pages.reserve(size_t(pageCount()));
+    for (int p = 0; p < pageCount(); ++p)
+        into.pages.push_back(*page(p));
+    into.outline = outline();
+    return true;
+}
+
 Viewer::~Viewer() = default;
+
+void Viewer::showPages(const PageSource& pages, const ViewOptions& options) {
+    if (const Document* document = pages.whole()) return show(*document, options);
+    Document document;
+    QString error;
+    if (pages.readWhole(document, &error)) show(document, options);
+}
 
 Viewer& Viewer::instance() {
     if (!current()) current() = std::make_unique<PreviewViewer>();
@@ -26,6 +49,12 @@ void Viewer::setInstance(Viewer* viewer) { current().reset(viewer); }
 
 void PreviewViewer::show(const Document& document, const ViewOptions& options) {
     PreviewWindow window(document, options);
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.exec();
+}
+
+void PreviewViewer::showPages(const PageSource& pages, const ViewOptions& options) {
+    PreviewWindow window(pages, options);
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
     window.exec();
 }

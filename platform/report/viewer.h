@@ -8,8 +8,38 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace report {
+
+// The pages a viewer shows: a laid-out document held whole, or an archive read a page at a time as
+// its pages are asked for, so that a report of many thousand pages is shown in the memory of a few.
+class PageSource {
+public:
+    virtual ~PageSource();
+    virtual int pageCount() const = 0;
+    // The page (0-based, within pageCount()), kept as long as the pointer is held.
+    virtual std::shared_ptr<const Page> page(int index) const = 0;
+    virtual const std::vector<OutlineEntry>& outline() const = 0;
+    // The document when it is held whole, else nullptr.
+    virtual const Document* whole() const { return nullptr; }
+    // Every page in one document, for what prints or exports them all; false with `error` holding
+    // the message to show when they cannot all be held at once.
+    virtual bool readWhole(Document& into, QString* error) const;
+};
+
+// A document held whole, as the report engine lays it out.
+class DocumentPages : public PageSource {
+public:
+    explicit DocumentPages(const Document& document) : document_(document) {}
+    int pageCount() const override { return int(document_.pages.size()); }
+    std::shared_ptr<const Page> page(int index) const override;
+    const std::vector<OutlineEntry>& outline() const override { return document_.outline; }
+    const Document* whole() const override { return &document_; }
+
+private:
+    const Document& document_;
+};
 
 enum class Zoom { WholePage, PageWidth, Actual };
 
@@ -30,12 +60,16 @@ public:
 
     // Shows the document and returns when the user is done with it.
     virtual void show(const Document& document, const ViewOptions& options) = 0;
+    // Shows pages read as they are asked for; a viewer that keeps what it is shown whole takes
+    // them all into one document.
+    virtual void showPages(const PageSource& pages, const ViewOptions& options);
 };
 
 // The preview window, modal and maximised.
 class PreviewViewer : public Viewer {
 public:
     void show(const Document& document, const ViewOptions& options) override;
+    void showPages(const PageSource& pages, const ViewOptions& options) override;
 };
 
 class ScriptedViewer : public Viewer {

@@ -1,16 +1,23 @@
 #include "platform/report/archive.h"
+#include "platform/report/preview.h"
 
 #include "platform/chart/chart.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <zlib.h>
 
+#include "testsupport/child.h"
 #include "testsupport/peak_memory.h"
 
 using namespace report;
@@ -123,12 +130,46 @@ QByteArray firstVersion(const QByteArray& bytes) {
     return old;
 }
 
+// The two readers of an archive file: Archive Reader's, a page at a time as the pages are shown,
+// and the whole one that printing and exporting an archive read.
+struct ArchiveReader {
+    const char* name;
+    // The archive's name and every page's dump, or nullopt with `error` set.
+    std::function<std::optional<std::pair<QString, QStringList>>(const QString& path, QString* error,
+                                                                 qint64 budget)>
+        read;
+};
+
+const ArchiveReader kReaders[] = {
+    {"page by page",
+     [](const QString& path, QString* error,
+        qint64 budget) -> std::optional<std::pair<QString, QStringList>> {
+         const auto pages = ArchivePages::open(path, error, budget);
+         if (!pages) return std::nullopt;
+         QStringList lines;
+         for (int p = 0; p < pages->pageCount(); ++p)
+             lines << dumpPage(*pages->page(p));
+         return std::pair{pages->name(), lines};
+     }},
+    {"whole",
+     [](const QString& path, QString* error,
+        qint64 budget) -> std::optional<std::pair<QString, QStringList>> {
+         const auto archive = loadArchive(path, error, budget);
+         if (!archive) return std::nullopt;
+         return std::pair{archive->name, dump(archive->document)};
+     }},
+};
+
 } // namespace
 
 TEST(Archive, ARoundTripGivesTheSamePages) {
     QTemporaryDir dir;
     const Document doc = everything();
     ASSERT_EQ(writeArchive(doc, "Meal Days", dir.filePath("a.raf")).toStdString(), "");
+    // Written as it always was: archives saved before open, and older programs open these.
+    QFile written(dir.filePath("a.raf"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), archiveBytes(doc, "Meal Days"));
     QString error;
     const auto archive = loadArchive(dir.filePath("a.raf"), &error);
     ASSERT_TRUE(archive) << error.toStdString();
@@ -154,6 +195,18 @@ TEST(Archive, ARoundTripGivesTheSamePages) {
     EXPECT_EQ(series.kind(), chart::SeriesKind::Pie);
     EXPECT_EQ(series.points(), doc.pages[0].items[9].chart->series(0).points());
     EXPECT_EQ(items[9].chart->title().text, QStringList{"Energy"});
+
+    // Read page by page, the same pages and outline, each page read once while it is kept.
+    const auto pages = ArchivePages::open(dir.filePath("a.raf"), &error);
+    ASSERT_TRUE(pages) << error.toStdString();
+    EXPECT_EQ(pages->name(), "Meal Days");
+    EXPECT_EQ(pages->outline(), doc.outline);
+    ASSERT_EQ(pages->pageCount(), 2);
+    EXPECT_EQ(dumpPage(*pages->page(1)), dumpPage(doc.pages[1]));
+    EXPECT_EQ(pages->page(1)->orientation, Orientation::Landscape);
+    EXPECT_EQ(pages->page(0)->items[8].jpeg, jpeg());
+    EXPECT_EQ(pages->page(0)->items[6].brush, QColor(Qt::red));
+    EXPECT_EQ(pages->page(0), pages->page(0));
 }
 
 TEST(Archive, HostileArchivesAreRefusedWithTheirReason) {
@@ -195,10 +248,13 @@ TEST(Archive, HostileArchivesAreRefusedWithTheirReason) {
         c.spoil(bytes);
         reseal(bytes);
         const QString path = writeFile(dir, "bad.raf", bytes);
-        QString error;
-        EXPECT_FALSE(loadArchive(path, &error)) << c.name;
-        EXPECT_EQ(error.toStdString(), QStringLiteral("The archive \"%1\" cannot be read: %2").arg(path, c.why).toStdString())
-            << c.name;
+        for (const ArchiveReader& reader : kReaders) {
+            QString error;
+            EXPECT_FALSE(reader.read(path, &error, kArchiveMemoryBudget)) << c.name << ", " << reader.name;
+            EXPECT_EQ(error.toStdString(),
+                      QStringLiteral("The archive \"%1\" cannot be read: %2").arg(path, c.why).toStdString())
+                << c.name << ", " << reader.name;
+        }
     }
 }
 
@@ -230,12 +286,18 @@ TEST(Archive, EveryBitFlippedIsRefusedAsDamagedAndTheFirstVersionStillReads) {
     EXPECT_EQ(archive->name, "Meal Days");
     EXPECT_EQ(dump(archive->document), dump(everything()));
     EXPECT_EQ(archive->document.outline, everything().outline);
+    const auto pages = kReaders[0].read(path, &error, kArchiveMemoryBudget);
+    ASSERT_TRUE(pages) << error.toStdString();
+    EXPECT_EQ(pages->second, dump(everything()));
 
     // Its damage is found by its structure alone, as before.
     QByteArray cut = firstVersion(good);
     cut.chop(3);
-    EXPECT_FALSE(loadArchive(writeFile(dir, "cut.raf", cut), &error));
-    EXPECT_TRUE(error.endsWith("cannot be read: it ends before its contents do")) << error.toStdString();
+    const QString cutPath = writeFile(dir, "cut.raf", cut);
+    for (const ArchiveReader& reader : kReaders) {
+        EXPECT_FALSE(reader.read(cutPath, &error, kArchiveMemoryBudget)) << reader.name;
+        EXPECT_TRUE(error.endsWith("cannot be read: it ends before its contents do")) << error.toStdString();
+    }
 }
 
 // Archives within every cap of counts whose pages would take far more memory than their bytes:
@@ -283,19 +345,24 @@ TEST(Archive, AnArchiveIsBoundedByTheMemoryItsPagesWouldTake) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = archiveBytes(c.document, "Hostile");
         const QString path = writeFile(dir, "big.raf", bytes);
-        QString error;
-        std::optional<Archive> archive;
-        const qint64 peak = pelmo::test::peakMemory([&] { archive = loadArchive(path, &error, budget); });
-        EXPECT_FALSE(archive);
-        EXPECT_EQ(error.toStdString(),
-                  QStringLiteral("The archive \"%1\" cannot be read: it would take more than 8 MB of memory")
-                      .arg(path)
-                      .toStdString());
-        if (peak >= 0) {
-            EXPECT_LT(peak, budget + kPieceSlack) << bytes.size();
+        for (const ArchiveReader& reader : kReaders) {
+            SCOPED_TRACE(reader.name);
+            QString error;
+            bool read = true;
+            const qint64 peak =
+                pelmo::test::peakMemory([&] { read = bool(reader.read(path, &error, budget)); });
+            EXPECT_FALSE(read);
+            EXPECT_EQ(
+                error.toStdString(),
+                QStringLiteral("The archive \"%1\" cannot be read: it would take more than 8 MB of memory")
+                    .arg(path)
+                    .toStdString());
+            if (peak >= 0) {
+                EXPECT_LT(peak, budget + kPieceSlack) << bytes.size();
+            }
+            // Under the default budget it reads.
+            EXPECT_TRUE(reader.read(path, &error, kArchiveMemoryBudget)) << error.toStdString();
         }
-        // Under the default budget it reads.
-        EXPECT_TRUE(loadArchive(path, &error)) << error.toStdString();
     }
 }
 
@@ -357,6 +424,220 @@ TEST(Archive, TheViewerShowsAGoodArchiveAndNothingOfABadOne) {
     EXPECT_EQ(dialogs.texts().last(),
               QStringLiteral("The archive \"%1\" cannot be read: it ends before its contents do").arg(bad));
     EXPECT_EQ(viewer.shown().size(), 1);
+
+    pelmo::ui::ProgramFolder::setPath({});
+    Viewer::setInstance(nullptr);
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+// What Save Archive writes, Archive Reader opens within the same budget; what it could not, it
+// refuses before it writes anything. A report far larger than the budget opens, as its pages are
+// read one at a time.
+TEST(Archive, SaveArchiveWritesOnlyWhatArchiveReaderOpensWithinItsBudget) {
+    constexpr qint64 budget = 8 << 20;
+    const auto linePages = [](int pages, int lines) {
+        DrawItem line;
+        line.kind = ItemKind::Line;
+        Document document;
+        for (int p = 0; p < pages; ++p) {
+            Page page;
+            page.width = page.height = 100000;
+            page.items.assign(size_t(lines), line);
+            document.pages.push_back(page);
+            document.outline.push_back({QStringLiteral("Page %1").arg(p + 1), 0, p, 0});
+        }
+        return document;
+    };
+    struct Case {
+        const char* name;
+        Document document;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a page beyond the budget", linePages(1, 90000), false},
+        {"one page within it", linePages(1, 1000), true},
+        {"many pages, together far beyond it", linePages(60, 10000), true},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("%1.raf").arg(c.name));
+        const QString error = writeArchive(DocumentPages(c.document), "Lines", path, budget);
+        if (!c.saved) {
+            EXPECT_EQ(error.toStdString(),
+                      QStringLiteral("The archive \"%1\" was not saved: it could not be opened "
+                                     "again: it would take more than 8 MB of memory")
+                          .arg(path)
+                          .toStdString());
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+            continue;
+        }
+        ASSERT_EQ(error.toStdString(), "");
+        QString why;
+        std::unique_ptr<ArchivePages> pages;
+        int same = 0; // pages read back as they were written
+        const qint64 peak = pelmo::test::peakMemory([&] {
+            pages = ArchivePages::open(path, &why, budget);
+            for (int p = 0; pages && p < pages->pageCount(); ++p) {
+                const auto& read = pages->page(p)->items;
+                const auto& written = c.document.pages[size_t(p)].items;
+                same += std::equal(read.begin(), read.end(), written.begin(), written.end(),
+                                   [](const DrawItem& a, const DrawItem& b) {
+                                       return a.kind == b.kind && a.box == b.box && a.penWidth == b.penWidth;
+                                   });
+            }
+        });
+        ASSERT_TRUE(pages) << why.toStdString();
+        EXPECT_EQ(same, int(c.document.pages.size()));
+        EXPECT_EQ(pages->outline(), c.document.outline);
+        EXPECT_LE(pages->memoryHeld(), budget);
+        if (peak >= 0) {
+            EXPECT_LT(peak, budget + kPieceSlack);
+        }
+
+        // Printing takes every page at once: within the budget it prints, beyond it it says so.
+        auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+        PreviewWindow window(*pages, {"Lines", {}, Zoom::WholePage});
+        dialogs.answerPrinter(false);
+        pelmo::test::child<QAction>(window, "print")->trigger();
+        const bool whole = c.document.pages.size() == 1;
+        EXPECT_EQ(dialogs.pendingAnswers(), whole ? 0 : 1);
+        EXPECT_EQ(
+            dialogs.texts().join(u'|').toStdString(),
+            whole ? ""
+                  : QStringLiteral("The archive \"%1\" cannot be printed or exported whole: it would take "
+                                   "more than 8 MB of memory")
+                        .arg(path)
+                        .toStdString());
+        pelmo::ui::Dialogs::setInstance(nullptr);
+    }
+}
+
+namespace {
+
+// As many pages as the program's largest report, "Food DB All Nutrients" (8,789 pages and an
+// archive of 220 MB), as dense: 66 rows of a name and three figures under a title, each page made
+// only when it is asked for, as a report this size cannot be held whole by a test under the
+// sanitizers.
+class DenseReport : public PageSource {
+public:
+    static constexpr int kPages = 8789;
+    DenseReport() {
+        for (int p = 0; p < kPages; p += 4)
+            outline_.push_back({QStringLiteral("Food %1").arg(p + 1), 0, p, 0});
+        // The rows every page shares; each page's title tells it from the others.
+        rows_.width = 215900;
+        rows_.height = 279400;
+        DrawItem title;
+        title.box = {10000, 10000, 190000, 6000};
+        title.font = {"Arial", 12, true, false, false};
+        rows_.items.push_back(title);
+        for (int row = 0; row < 66; ++row) {
+            DrawItem name = title;
+            name.box = {10000, 20000 + row * 3800, 60000, 3600};
+            name.text = QStringLiteral("Nutrient %1 of this food").arg(row + 1);
+            name.font = {"Arial", 8, false, false, false};
+            name.raw = name.text;
+            rows_.items.push_back(name);
+            for (int column = 0; column < 3; ++column) {
+                DrawItem figure = name;
+                figure.box.x = 80000 + column * 40000;
+                figure.box.width = 35000;
+                figure.hAlign = HAlign::Right;
+                const double value = row * 0.125 + column * 1000.5;
+                figure.text = QString::number(value, 'f', 3);
+                figure.raw = value;
+                rows_.items.push_back(figure);
+            }
+        }
+    }
+    int pageCount() const override { return kPages; }
+    std::shared_ptr<const Page> page(int index) const override {
+        auto page = std::make_shared<Page>(rows_);
+        DrawItem& title = page->items.front();
+        title.text = QStringLiteral("Food %1: all nutrients").arg(index + 1);
+        title.raw = index + 1;
+        return page;
+    }
+    const std::vector<OutlineEntry>& outline() const override { return outline_; }
+
+private:
+    std::vector<OutlineEntry> outline_;
+    Page rows_;
+};
+
+// Archive Reader's preview, timed: its first page drawn, then every page turned to with Next Page,
+// as a user paging through the archive would.
+class TimedPreview : public Viewer {
+public:
+    explicit TimedPreview(const QElapsedTimer& clock) : clock_(clock) {}
+    void show(const Document&, const ViewOptions&) override { ADD_FAILURE() << "the archive was read whole"; }
+    void showPages(const PageSource& pages, const ViewOptions& options) override {
+        PreviewWindow window(pages, options);
+        window.resize(1024, 768);
+        window.show();
+        auto* preview = pelmo::test::child<PageView>(window, "preview");
+        preview->viewport()->grab();
+        firstPageDrawn = clock_.elapsed();
+        painted = preview->pagesPainted();
+        pageCount = preview->pageCount();
+        QAction* next = pelmo::test::child<QAction>(window, "nextPage");
+        for (int p = 1; p < pageCount; ++p)
+            next->trigger();
+        preview->viewport()->grab();
+        lastPage = preview->currentPage();
+        lastPageDump = dumpPage(*pages.page(lastPage - 1));
+        pagedThrough = clock_.elapsed();
+        outline = int(pages.outline().size());
+    }
+
+    const QElapsedTimer& clock_;
+    qint64 firstPageDrawn = -1, pagedThrough = -1;
+    int painted = 0, pageCount = 0, lastPage = 0, outline = 0;
+    QStringList lastPageDump;
+};
+
+} // namespace
+
+// The largest report saved from its preview opens again in Archive Reader within the reader's
+// budget, showing its first page at once and every page as it is turned to.
+TEST(Archive, TheLargestReportSavedOpensAgainWithinTheReadersBudget) {
+    QTemporaryDir dir;
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    pelmo::ui::ProgramFolder::setPath(dir.path());
+    const DenseReport report;
+    const QString path = dir.filePath("ReportArchive.raf");
+
+    QElapsedTimer clock;
+    clock.start();
+    dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
+    ASSERT_TRUE(saveArchive(report, {"Food DB All Nutrients", "ReportArchive", Zoom::PageWidth}));
+    const qint64 saved = clock.elapsed();
+    EXPECT_GT(QFileInfo(path).size(), qint64(200) << 20);
+
+    auto* preview = new TimedPreview(clock);
+    Viewer::setInstance(preview);
+    dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});
+    bool opened = false;
+    clock.restart();
+    const qint64 peak = pelmo::test::peakMemory([&] { opened = openArchive(); });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{"Save Archive", ""})); // the file dialogs' titles, and nothing said
+    EXPECT_EQ(preview->pageCount, DenseReport::kPages);
+    EXPECT_EQ(preview->lastPage, DenseReport::kPages);
+    EXPECT_EQ(preview->lastPageDump, dumpPage(*report.page(DenseReport::kPages - 1)));
+    EXPECT_EQ(preview->outline, int(report.outline().size()));
+    EXPECT_GE(preview->painted, 1);
+    if (peak >= 0) {
+        EXPECT_LT(peak, kArchiveMemoryBudget);
+    }
+    // Timed here so that a slower reader shows; generous for the sanitizers and a busy machine.
+    EXPECT_LT(preview->firstPageDrawn, 60000);
+    std::cout << "saved in " << saved << " ms, " << QFileInfo(path).size()
+              << " bytes; first page drawn after " << preview->firstPageDrawn << " ms, "
+              << DenseReport::kPages << " pages turned after " << preview->pagedThrough << " ms; peak "
+              << (peak >> 20) << " MB\n";
 
     pelmo::ui::ProgramFolder::setPath({});
     Viewer::setInstance(nullptr);
