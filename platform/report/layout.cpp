@@ -1122,11 +1122,36 @@ Document Engine::run() {
     return std::move(pager_.document());
 }
 
+bool bandTallerThan(const ReportBody& body, double height) {
+    for (const Band& band : body.bands) {
+        if (band.height > height) return true;
+        for (const Component& c : band.components)
+            if (c.subReport && bandTallerThan(*c.subReport, height)) return true;
+    }
+    return false;
+}
+
+void keepBandsWithin(ReportBody& body, double height) {
+    for (Band& band : body.bands) {
+        band.height = std::min(band.height, height);
+        for (Component& c : band.components)
+            if (c.subReport) keepBandsWithin(*c.subReport, height);
+    }
+}
+
 } // namespace
 
 std::optional<Document> layout(const ReportDef& def, Pipelines& pipelines, const Hooks& hooks,
                                const LayoutOptions& options) {
-    Engine engine(def, pipelines, hooks, options);
+    // A band stored taller than the page's printable height (a page made smaller since, a template
+    // written elsewhere) is laid out at that height: the room below it would take pages of its own
+    // after every row.
+    std::optional<ReportDef> fitted;
+    if (bandTallerThan(def.body, def.page.printableHeight())) {
+        fitted = def;
+        keepBandsWithin(fitted->body, def.page.printableHeight());
+    }
+    Engine engine(fitted ? *fitted : def, pipelines, hooks, options);
     try {
         return engine.run();
     } catch (const Cancelled&) {

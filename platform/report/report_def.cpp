@@ -28,6 +28,10 @@ double PageDef::height() const {
     return orientation == Orientation::Portrait ? s.height() : s.width();
 }
 
+double PageDef::printableHeight() const {
+    return height() - margins.top - margins.bottom;
+}
+
 Component::Component() = default;
 Component::Component(ComponentKind kind, QString name) : kind(kind), name(std::move(name)) {}
 Component::~Component() = default;

@@ -30,6 +30,8 @@ struct PageDef {
     // The sheet as it lies, orientation applied.
     double width() const;
     double height() const;
+    // The height between the top and bottom margins: no band is taller than that.
+    double printableHeight() const;
     bool operator==(const PageDef&) const = default;
 };
 

@@ -1258,6 +1258,27 @@ TEST_F(ReportDesignerTest, AWidthTheDesignClampsGoesBackInTheBoxToTheWidthInForc
     EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("WidthBox")->value(), 120, 1e-6);
 }
 
+TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const double printable = design().def().page.printableHeight();
+    const auto height = [&] { return design().def().body.bands[size_t(detail)].height; };
+    // Typed into the band's box, 999 mm stops at the printable height, and the box shows it.
+    designer->canvas().selectBand(detail);
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* box = panel->findChild<QDoubleSpinBox*>("BandHeightBox");
+    ASSERT_NE(box, nullptr);
+    box->setValue(999);
+    emit box->editingFinished();
+    EXPECT_NEAR(height(), printable, 1e-6);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), printable, 0.01);
+    // Dragged at its bar, as the canvas sets it.
+    design().setBandHeight(detail, 20);
+    design().setBandHeight(detail, 999);
+    EXPECT_NEAR(height(), printable, 1e-6);
+}
+
 TEST_F(ReportDesignerTest, ExpressionsAndNamesAreCheckedWhereTypedAndSaveRefusesWhatWouldNotPrint) {
     const int detail = bandIndex(design().def(), BandKind::Detail);
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
