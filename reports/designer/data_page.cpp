@@ -444,8 +444,14 @@ std::optional<QueryDesign> QueryBuilderDialog::design(QString* fault) {
         c.op = QueryOperator(static_cast<QComboBox*>(conditions_->cellWidget(r, 1))->currentIndex());
         if (c.op != QueryOperator::IsNull && c.op != QueryOperator::IsNotNull) {
             const QString text = static_cast<QLineEdit*>(conditions_->cellWidget(r, 2))->text();
+            // "like" takes a pattern, but on a field of dates, or of dates and times, a pattern of the
+            // date as shown would match nothing as the tables keep it: there it takes a date, and the
+            // day is compared as the other operators compare it.
+            const auto type = db::FieldType(schemaFieldType(c.column.table, c.column.field));
+            const bool pattern =
+                c.op == QueryOperator::Like && type != db::FieldType::Date && type != db::FieldType::DateTime;
             const std::optional<QVariant> value =
-                c.op == QueryOperator::Like ? std::optional<QVariant>(text) : conditionValue(c.column.table, c.column.field, text, fault);
+                pattern ? std::optional<QVariant>(text) : conditionValue(c.column.table, c.column.field, text, fault);
             if (!value) return std::nullopt;
             c.value = *value;
         }

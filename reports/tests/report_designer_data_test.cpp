@@ -487,8 +487,9 @@ TEST_F(ReportDesignerDataTest, ADateGivenForAFieldOfDatesAndTimesTakesTheWholeDa
     const std::pair<QueryOperator, const char*> cases[] = {
         {QueryOperator::LessOrEqual, "<="}, {QueryOperator::Equal, "="},  {QueryOperator::Less, "<"},
         {QueryOperator::GreaterOrEqual, ">="}, {QueryOperator::Greater, ">"}, {QueryOperator::NotEqual, "<>"},
+        {QueryOperator::Like, "LIKE"},
     };
-    const std::size_t expected[] = {4, 2, 2, 4, 2, 4};
+    const std::size_t expected[] = {4, 2, 2, 4, 2, 4, 2};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& [op, sql] = cases[i];
         QueryBuilderDialog builder(dictionary, {});
