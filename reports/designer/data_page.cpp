@@ -74,17 +74,25 @@ void showRows(QWidget* owner, const QString& name, const TestRun& run) {
     std::vector<db::FieldDef> defs;
     QStringList used{memdata::MemTable::RecIdName.toLower()};
     for (qsizetype c = 0; c < run.columns.size(); ++c) {
-        bool numbers = true;
+        // Dates and date-times keep their kind, so that the grid shows them as it shows them everywhere
+        // rather than as their ISO text.
+        bool numbers = true, dates = true, dateTimes = true;
         for (const auto& row : run.rows) {
             const QVariant& v = row[size_t(c)];
-            if (v.isValid() && !v.isNull() && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Int &&
-                v.typeId() != QMetaType::LongLong)
+            if (!v.isValid() || v.isNull()) continue;
+            if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong)
                 numbers = false;
+            dates = dates && v.typeId() == QMetaType::QDate;
+            dateTimes = dateTimes && v.typeId() == QMetaType::QDateTime;
         }
         QString fieldName = run.columns[c];
         for (int n = 2; used.contains(fieldName.toLower()); ++n) fieldName = run.columns[c] + QString::number(n);
         used << fieldName.toLower();
-        db::FieldDef def(fieldName, numbers ? db::FieldType::Float : db::FieldType::String, numbers ? 0 : 1000);
+        const db::FieldType type = numbers     ? db::FieldType::Float
+                                   : dates     ? db::FieldType::Date
+                                   : dateTimes ? db::FieldType::DateTime
+                                               : db::FieldType::String;
+        db::FieldDef def(fieldName, type, type == db::FieldType::String ? 1000 : 0);
         defs.push_back(def);
     }
     rows.setFieldDefs(defs);
