@@ -718,7 +718,8 @@ DataPage::DataPage(ReportDesign& design, Services services, QWidget* parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(table_, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { pelmo::ui::runGuarded([&] { editSql(row); }); });
-    auto* buttons = new QHBoxLayout;
+    // Beside the list, one under the other: in a row they would make the designer too wide for a small screen.
+    auto* buttons = new QVBoxLayout;
     buttons->addWidget(button(this, "NewDataSetButton", QStringLiteral("&New Data Set..."), [this] { newDataSet(); }));
     buttons->addWidget(button(this, "EditSqlButton", QStringLiteral("&Edit SQL..."), [this] { editSql(currentRow()); }));
     buttons->addWidget(button(this, "QueryBuilderButton", QStringLiteral("&Query Builder..."),
@@ -731,8 +732,10 @@ DataPage::DataPage(ReportDesign& design, Services services, QWidget* parent)
     layout->addWidget(pelmo::ui::wrappedText(QStringLiteral("The report's own data sets: each is a pipeline of the "
                                                             "report. \"Use this person only\" does not apply to them."),
                                              this));
-    layout->addWidget(table_, 1);
-    layout->addLayout(buttons);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(table_, 1);
+    listRow->addLayout(buttons);
+    layout->addLayout(listRow, 1);
     connect(&design_, &ReportDesign::changed, this, &DataPage::refresh);
     refresh();
 }

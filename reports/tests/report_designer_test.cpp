@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -39,11 +40,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -1402,6 +1405,68 @@ TEST(ChartPointsDialogTest, PointsAreAddedColouredMovedAndRemovedAndBlankRowsLef
     expected = {{"Fat", "Totals.Fat_g * 9", QColor()}};
     EXPECT_EQ(dialog.points(), expected);
     pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Run by a test entry of its own on a screen of 800 x 600 pixels (and skipped on larger ones).
+class SmallScreen : public ReportDesignerTest {};
+
+TEST_F(SmallScreen, TheDesignerFitsTheScreenWithItsPropertyValuesAndWholePaletteOnIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() > 800 || area.height() > 600) GTEST_SKIP() << "needs a screen of 800 x 600 pixels";
+    const auto onScreen = [&](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    designer->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(designer->frameGeometry())) << designer->frameGeometry().width() << " x "
+                                                          << designer->frameGeometry().height();
+
+    // The tallest form, a calculated field's: each value is on the screen, scrolled to where needed.
+    const QString calc = design().addComponent(ComponentKind::CalcField, bandIndex(design().def(), BandKind::Detail),
+                                               {0, 0});
+    designer->canvas().select({calc});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(designer->frameGeometry()));
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    auto* scroller = designer->findChild<QScrollArea*>("PropertyScroller");
+    ASSERT_NE(scroller, nullptr);
+    auto* form = panel->findChild<QFormLayout*>();
+    ASSERT_NE(form, nullptr);
+    QList<QWidget*> values;
+    std::function<void(QLayoutItem*)> take = [&](QLayoutItem* item) {
+        if (!item) return;
+        if (item->widget()) values << item->widget();
+        if (QLayout* inner = item->layout())
+            for (int i = 0; i < inner->count(); ++i) take(inner->itemAt(i));
+    };
+    for (int row = 0; row < form->rowCount(); ++row)
+        for (const auto role : {QFormLayout::FieldRole, QFormLayout::SpanningRole}) take(form->itemAt(row, role));
+    for (QWidget* value : values) {
+        scroller->ensureWidgetVisible(value);
+        const QRect shown = onScreen(value);
+        EXPECT_TRUE(area.contains(shown)) << value->objectName().toStdString();
+        EXPECT_TRUE(onScreen(scroller->viewport()).contains(shown)) << value->objectName().toStdString();
+    }
+    EXPECT_GT(values.size(), 5);
+
+    // The palette's last tools are on the screen, at once or on the row the bar's extension opens.
+    auto* palette = designer->findChild<QToolBar*>("PaletteBar");
+    ASSERT_NE(palette, nullptr);
+    for (const char* name : {"ToolSubReport", "ToolChart"}) {
+        QAction* tool = designer->findChild<QAction*>(name);
+        ASSERT_NE(tool, nullptr) << name;
+        QWidget* button = palette->widgetForAction(tool);
+        ASSERT_NE(button, nullptr) << name;
+        if (!button->isVisible())
+            if (auto* more = palette->findChild<QToolButton*>("qt_toolbar_ext_button")) more->click();
+        // The bar opens out to a second row as the main window animates it.
+        QTest::qWaitFor([button] { return button->isVisible(); }, 3000);
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(area.contains(onScreen(button))) << name;
+    }
 }
 
 } // namespace
