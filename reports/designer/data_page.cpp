@@ -80,7 +80,8 @@ void showRows(QWidget* owner, const QString& name, const TestRun& run) {
         for (const auto& row : run.rows) {
             const QVariant& v = row[size_t(c)];
             if (!v.isValid() || v.isNull()) continue;
-            if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong)
+            if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Int &&
+                v.typeId() != QMetaType::LongLong)
                 numbers = false;
             dates = dates && v.typeId() == QMetaType::QDate;
             dateTimes = dateTimes && v.typeId() == QMetaType::QDateTime;
@@ -459,7 +460,8 @@ std::optional<QueryDesign> QueryBuilderDialog::design(QString* fault) {
             const bool pattern =
                 c.op == QueryOperator::Like && type != db::FieldType::Date && type != db::FieldType::DateTime;
             const std::optional<QVariant> value =
-                pattern ? std::optional<QVariant>(text) : conditionValue(c.column.table, c.column.field, text, fault);
+                pattern ? std::optional<QVariant>(text)
+                        : conditionValue(c.column.table, c.column.field, text, fault);
             if (!value) return std::nullopt;
             c.value = *value;
         }
@@ -718,7 +720,7 @@ DataPage::DataPage(ReportDesign& design, Services services, QWidget* parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(table_, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { pelmo::ui::runGuarded([&] { editSql(row); }); });
-    // Beside the list, one under the other: in a row they would make the designer too wide for a small screen.
+    // Beside the list, one under another: a row of them made the designer too wide for a small screen.
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(button(this, "NewDataSetButton", QStringLiteral("&New Data Set..."), [this] { newDataSet(); }));
     buttons->addWidget(button(this, "EditSqlButton", QStringLiteral("&Edit SQL..."), [this] { editSql(currentRow()); }));

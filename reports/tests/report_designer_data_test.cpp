@@ -487,7 +487,7 @@ TEST_F(ReportDesignerDataTest, ADateGivenForAFieldOfDatesAndTimesTakesTheWholeDa
         return run.rows.size();
     };
     const std::pair<QueryOperator, const char*> cases[] = {
-        {QueryOperator::LessOrEqual, "<="}, {QueryOperator::Equal, "="},  {QueryOperator::Less, "<"},
+        {QueryOperator::LessOrEqual, "<="},    {QueryOperator::Equal, "="},   {QueryOperator::Less, "<"},
         {QueryOperator::GreaterOrEqual, ">="}, {QueryOperator::Greater, ">"}, {QueryOperator::NotEqual, "<>"},
         {QueryOperator::Like, "LIKE"},
     };
@@ -515,7 +515,8 @@ TEST_F(ReportDesignerDataTest, ADateGivenForAFieldOfDatesAndTimesTakesTheWholeDa
 
 TEST_F(ReportDesignerDataTest, TheTestGridShowsDatesAndTimesAsTheProgramsGridsShowThem) {
     const int person = pelmo::test::addPerson(dm, "Dee Meals");
-    pelmo::test::addMealRow(dm, pelmo::test::addDay(dm, person, QDate(2026, 6, 1)), "Breakfast", QTime(7, 30), "Oats");
+    pelmo::test::addMealRow(dm, pelmo::test::addDay(dm, person, QDate(2026, 6, 1)), "Breakfast", QTime(7, 30),
+                            "Oats");
     DataPage& page = designer->dataPage();
     page.putDataSet(-1, {"Times", "SELECT Time, Day, Food FROM meals", {}});
     // The rows come up once the running box has gone: looked for by the dialog's name.

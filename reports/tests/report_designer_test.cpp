@@ -29,8 +29,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QFile>
+#include <QFormLayout>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -40,8 +40,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -1420,12 +1420,12 @@ TEST_F(SmallScreen, TheDesignerFitsTheScreenWithItsPropertyValuesAndWholePalette
     const auto onScreen = [&](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
     designer->show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(area.contains(designer->frameGeometry())) << designer->frameGeometry().width() << " x "
-                                                          << designer->frameGeometry().height();
+    EXPECT_TRUE(area.contains(designer->frameGeometry()))
+        << designer->frameGeometry().width() << " x " << designer->frameGeometry().height();
 
     // The tallest form, a calculated field's: each value is on the screen, scrolled to where needed.
-    const QString calc = design().addComponent(ComponentKind::CalcField, bandIndex(design().def(), BandKind::Detail),
-                                               {0, 0});
+    const QString calc =
+        design().addComponent(ComponentKind::CalcField, bandIndex(design().def(), BandKind::Detail), {0, 0});
     designer->canvas().select({calc});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -1440,10 +1440,12 @@ TEST_F(SmallScreen, TheDesignerFitsTheScreenWithItsPropertyValuesAndWholePalette
         if (!item) return;
         if (item->widget()) values << item->widget();
         if (QLayout* inner = item->layout())
-            for (int i = 0; i < inner->count(); ++i) take(inner->itemAt(i));
+            for (int i = 0; i < inner->count(); ++i)
+                take(inner->itemAt(i));
     };
     for (int row = 0; row < form->rowCount(); ++row)
-        for (const auto role : {QFormLayout::FieldRole, QFormLayout::SpanningRole}) take(form->itemAt(row, role));
+        for (const auto role : {QFormLayout::FieldRole, QFormLayout::SpanningRole})
+            take(form->itemAt(row, role));
     for (QWidget* value : values) {
         scroller->ensureWidgetVisible(value);
         const QRect shown = onScreen(value);

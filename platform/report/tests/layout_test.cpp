@@ -233,7 +233,8 @@ TEST(Layout, ABandStoredTallerThanThePagesPrintableHeightIsLaidOutAtThatHeight) 
     // A stretching band of 999 mm on a page of 60 mm between its margins: one page a row, as a band
     // of the printable height gives, and no blank pages of the room below it.
     Rows rows(true);
-    for (int day = 1; day <= 3; ++day) rows.add(QStringLiteral("Row %1").arg(day), day, "Breakfast", day);
+    for (int day = 1; day <= 3; ++day)
+        rows.add(QStringLiteral("Row %1").arg(day), day, "Breakfast", day);
     ReportDef def = smallPage("Rows_DB");
     Component memo = at(ComponentKind::DataMemo, "Notes", 0, 0, 80, 5);
     memo.pipeline = "Rows_DB";
@@ -250,7 +251,8 @@ TEST(Layout, ABandStoredTallerThanThePagesPrintableHeightIsLaidOutAtThatHeight) 
     ASSERT_TRUE(tall && fitted);
     EXPECT_EQ(fitted->pages.size(), 3u);
     ASSERT_EQ(tall->pages.size(), fitted->pages.size());
-    for (size_t p = 0; p < tall->pages.size(); ++p) EXPECT_EQ(dumpPage(tall->pages[p]), dumpPage(fitted->pages[p]));
+    for (size_t p = 0; p < tall->pages.size(); ++p)
+        EXPECT_EQ(dumpPage(tall->pages[p]), dumpPage(fitted->pages[p]));
 }
 
 TEST(Layout, AnEmptyDataSetGivesABlankPageOrNone) {
