@@ -1122,23 +1122,6 @@ Document Engine::run() {
     return std::move(pager_.document());
 }
 
-bool bandTallerThan(const ReportBody& body, double height) {
-    for (const Band& band : body.bands) {
-        if (band.height > height) return true;
-        for (const Component& c : band.components)
-            if (c.subReport && bandTallerThan(*c.subReport, height)) return true;
-    }
-    return false;
-}
-
-void keepBandsWithin(ReportBody& body, double height) {
-    for (Band& band : body.bands) {
-        band.height = std::min(band.height, height);
-        for (Component& c : band.components)
-            if (c.subReport) keepBandsWithin(*c.subReport, height);
-    }
-}
-
 } // namespace
 
 std::optional<Document> layout(const ReportDef& def, Pipelines& pipelines, const Hooks& hooks,
@@ -1147,9 +1130,9 @@ std::optional<Document> layout(const ReportDef& def, Pipelines& pipelines, const
     // written elsewhere) is laid out at that height: the room below it would take pages of its own
     // after every row.
     std::optional<ReportDef> fitted;
-    if (bandTallerThan(def.body, def.page.printableHeight())) {
+    if (bandTallerThanPage(def)) {
         fitted = def;
-        keepBandsWithin(fitted->body, def.page.printableHeight());
+        fitBandsToPage(*fitted);
     }
     Engine engine(fitted ? *fitted : def, pipelines, hooks, options);
     try {

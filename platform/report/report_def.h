@@ -184,6 +184,11 @@ struct ReportDef {
     bool operator==(const ReportDef&) const = default;
 };
 
+// Whether a band of the report, or of one of its sub-reports, is taller than the page's printable
+// height; fitBandsToPage makes each such band that height.
+bool bandTallerThanPage(const ReportDef& def);
+void fitBandsToPage(ReportDef& def);
+
 // The family a template's font is drawn with: the common Windows fonts by their metric twins.
 QString drawnFontFamily(const QString& family);
 

@@ -314,7 +314,10 @@ void ReportDesign::setMainPipeline(const QString& pipeline) {
 }
 
 void ReportDesign::setPage(const report::PageDef& page) {
-    edit(QStringLiteral("Page Setup"), [&](ReportDef& def) { def.page = page; });
+    edit(QStringLiteral("Page Setup"), [&](ReportDef& def) {
+        def.page = page;
+        report::fitBandsToPage(def);
+    });
 }
 
 void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std::vector<int>& from) {

@@ -1280,6 +1280,14 @@ TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
     design().setBandHeight(detail, 20);
     design().setBandHeight(detail, 999);
     EXPECT_NEAR(height(), printable, 1e-6);
+    // A page turned to landscape takes the band down to its own printable height, in the same step.
+    report::PageDef landscape = design().def().page;
+    landscape.orientation = report::Orientation::Landscape;
+    const int steps = design().undoStack().count();
+    design().setPage(landscape);
+    EXPECT_NEAR(height(), landscape.printableHeight(), 1e-6);
+    EXPECT_LT(height(), printable);
+    EXPECT_EQ(design().undoStack().count(), steps + 1);
 }
 
 TEST_F(ReportDesignerTest, ExpressionsAndNamesAreCheckedWhereTypedAndSaveRefusesWhatWouldNotPrint) {
@@ -1465,8 +1473,7 @@ TEST_F(SmallScreen, TheDesignerFitsTheScreenWithItsPropertyValuesAndWholePalette
         if (!button->isVisible())
             if (auto* more = palette->findChild<QToolButton*>("qt_toolbar_ext_button")) more->click();
         // The bar opens out to a second row as the main window animates it.
-        QTest::qWaitFor([button] { return button->isVisible(); }, 3000);
-        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); }, 3000)) << name;
         EXPECT_TRUE(area.contains(onScreen(button))) << name;
     }
 }
