@@ -89,7 +89,7 @@ protected:
 };
 
 // The property panel scrolls up and down within its dock, which is as wide as the panel's widest row
-// needs: on a small screen a tall form goes on below the window's foot, its values never cut at the side.
+// needs: on a small screen a tall form scrolls, and its values are never cut at the side.
 class PanelScroller : public QScrollArea {
 public:
     explicit PanelScroller(QWidget* parent) : QScrollArea(parent) {

@@ -291,7 +291,7 @@ void ReportDesign::setBandOn(BandKind kind, bool on) {
 
 void ReportDesign::setBandHeight(int band, double height) {
     edit(QStringLiteral("Band Height"), [&](ReportDef& def) {
-        // No taller than the page's printable height: a taller band would print one row a page, cut.
+        // No taller than the page's printable height: no page could hold the rest of a taller band.
         bodyOf(def, path_).bands.at(size_t(band)).height =
             std::max(MinBandHeight, std::min(std::round(height * 100) / 100, def.page.printableHeight()));
     });
