@@ -52,3 +52,16 @@ function(pelmo_tests name)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
+
+# pelmo_screen_test(<name> <tests> <filter> <screen file>)
+# Runs the cases of the test executable <tests> that <filter> matches again on the offscreen screen
+# the Qt offscreen configuration file <screen file> describes (its size, for windows that must fit it).
+function(pelmo_screen_test name tests filter screen)
+  add_test(NAME ${name} COMMAND ${tests} --gtest_filter=${filter})
+  set(env "QT_QPA_PLATFORM=offscreen:configfile=${screen}" "PELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      "PELMO_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(PELMO_SANITIZE)
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()

@@ -1135,7 +1135,15 @@ Document Engine::run() {
 
 std::optional<Document> layout(const ReportDef& def, Pipelines& pipelines, const Hooks& hooks,
                                const LayoutOptions& options) {
-    Engine engine(def, pipelines, hooks, options);
+    // A band stored taller than the page's printable height (a page made smaller since, a template
+    // written elsewhere) is laid out at that height: the room below it would take pages of its own
+    // after every row.
+    std::optional<ReportDef> fitted;
+    if (bandTallerThanPage(def)) {
+        fitted = def;
+        fitBandsToPage(*fitted);
+    }
+    Engine engine(fitted ? *fitted : def, pipelines, hooks, options);
     try {
         return engine.run();
     } catch (const Cancelled&) {

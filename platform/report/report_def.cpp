@@ -1,5 +1,6 @@
 #include "report_def.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace report {
@@ -26,6 +27,39 @@ double PageDef::width() const {
 double PageDef::height() const {
     const QSizeF s = portraitSize(*this);
     return orientation == Orientation::Portrait ? s.height() : s.width();
+}
+
+double PageDef::printableHeight() const {
+    return height() - margins.top - margins.bottom;
+}
+
+namespace {
+
+bool bandTallerThan(const ReportBody& body, double height) {
+    for (const Band& band : body.bands) {
+        if (band.height > height) return true;
+        for (const Component& c : band.components)
+            if (c.subReport && bandTallerThan(*c.subReport, height)) return true;
+    }
+    return false;
+}
+
+void keepBandsWithin(ReportBody& body, double height) {
+    for (Band& band : body.bands) {
+        band.height = std::min(band.height, height);
+        for (Component& c : band.components)
+            if (c.subReport) keepBandsWithin(*c.subReport, height);
+    }
+}
+
+} // namespace
+
+bool bandTallerThanPage(const ReportDef& def) {
+    return bandTallerThan(def.body, def.page.printableHeight());
+}
+
+void fitBandsToPage(ReportDef& def) {
+    keepBandsWithin(def.body, def.page.printableHeight());
 }
 
 Component::Component() = default;

@@ -30,6 +30,8 @@ struct PageDef {
     // The sheet as it lies, orientation applied.
     double width() const;
     double height() const;
+    // The height between the top and bottom margins: no band is taller than that.
+    double printableHeight() const;
     bool operator==(const PageDef&) const = default;
 };
 
@@ -181,6 +183,11 @@ struct ReportDef {
     ReportBody body;
     bool operator==(const ReportDef&) const = default;
 };
+
+// Whether a band of the report, or of one of its sub-reports, is taller than the page's printable
+// height; fitBandsToPage makes each such band that height.
+bool bandTallerThanPage(const ReportDef& def);
+void fitBandsToPage(ReportDef& def);
 
 // The family a template's font is drawn with: the common Windows fonts by their metric twins.
 QString drawnFontFamily(const QString& family);

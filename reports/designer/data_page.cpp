@@ -74,17 +74,26 @@ void showRows(QWidget* owner, const QString& name, const TestRun& run) {
     std::vector<db::FieldDef> defs;
     QStringList used{memdata::MemTable::RecIdName.toLower()};
     for (qsizetype c = 0; c < run.columns.size(); ++c) {
-        bool numbers = true;
+        // Dates and date-times keep their kind, so that the grid shows them as it shows them everywhere
+        // rather than as their ISO text.
+        bool numbers = true, dates = true, dateTimes = true;
         for (const auto& row : run.rows) {
             const QVariant& v = row[size_t(c)];
-            if (v.isValid() && !v.isNull() && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Int &&
+            if (!v.isValid() || v.isNull()) continue;
+            if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Int &&
                 v.typeId() != QMetaType::LongLong)
                 numbers = false;
+            dates = dates && v.typeId() == QMetaType::QDate;
+            dateTimes = dateTimes && v.typeId() == QMetaType::QDateTime;
         }
         QString fieldName = run.columns[c];
         for (int n = 2; used.contains(fieldName.toLower()); ++n) fieldName = run.columns[c] + QString::number(n);
         used << fieldName.toLower();
-        db::FieldDef def(fieldName, numbers ? db::FieldType::Float : db::FieldType::String, numbers ? 0 : 1000);
+        const db::FieldType type = numbers     ? db::FieldType::Float
+                                   : dates     ? db::FieldType::Date
+                                   : dateTimes ? db::FieldType::DateTime
+                                               : db::FieldType::String;
+        db::FieldDef def(fieldName, type, type == db::FieldType::String ? 1000 : 0);
         defs.push_back(def);
     }
     rows.setFieldDefs(defs);
@@ -444,8 +453,15 @@ std::optional<QueryDesign> QueryBuilderDialog::design(QString* fault) {
         c.op = QueryOperator(static_cast<QComboBox*>(conditions_->cellWidget(r, 1))->currentIndex());
         if (c.op != QueryOperator::IsNull && c.op != QueryOperator::IsNotNull) {
             const QString text = static_cast<QLineEdit*>(conditions_->cellWidget(r, 2))->text();
+            // "like" takes a pattern, but on a field of dates, or of dates and times, a pattern of the
+            // date as shown would match nothing as the tables keep it: there it takes a date, and the
+            // day is compared as the other operators compare it.
+            const auto type = db::FieldType(schemaFieldType(c.column.table, c.column.field));
+            const bool pattern =
+                c.op == QueryOperator::Like && type != db::FieldType::Date && type != db::FieldType::DateTime;
             const std::optional<QVariant> value =
-                c.op == QueryOperator::Like ? std::optional<QVariant>(text) : conditionValue(c.column.table, c.column.field, text, fault);
+                pattern ? std::optional<QVariant>(text)
+                        : conditionValue(c.column.table, c.column.field, text, fault);
             if (!value) return std::nullopt;
             c.value = *value;
         }
@@ -704,7 +720,8 @@ DataPage::DataPage(ReportDesign& design, Services services, QWidget* parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(table_, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { pelmo::ui::runGuarded([&] { editSql(row); }); });
-    auto* buttons = new QHBoxLayout;
+    // Beside the list, one under another: a row of them made the designer too wide for a small screen.
+    auto* buttons = new QVBoxLayout;
     buttons->addWidget(button(this, "NewDataSetButton", QStringLiteral("&New Data Set..."), [this] { newDataSet(); }));
     buttons->addWidget(button(this, "EditSqlButton", QStringLiteral("&Edit SQL..."), [this] { editSql(currentRow()); }));
     buttons->addWidget(button(this, "QueryBuilderButton", QStringLiteral("&Query Builder..."),
@@ -717,8 +734,10 @@ DataPage::DataPage(ReportDesign& design, Services services, QWidget* parent)
     layout->addWidget(pelmo::ui::wrappedText(QStringLiteral("The report's own data sets: each is a pipeline of the "
                                                             "report. \"Use this person only\" does not apply to them."),
                                              this));
-    layout->addWidget(table_, 1);
-    layout->addLayout(buttons);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(table_, 1);
+    listRow->addLayout(buttons);
+    layout->addLayout(listRow, 1);
     connect(&design_, &ReportDesign::changed, this, &DataPage::refresh);
     refresh();
 }

@@ -42,6 +42,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 #include <QTabWidget>
@@ -84,6 +85,31 @@ protected:
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
         drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
+};
+
+// The property panel scrolls up and down within its dock, which is as wide as the panel's widest row
+// needs: on a small screen a tall form scrolls, and its values are never cut at the side.
+class PanelScroller : public QScrollArea {
+public:
+    explicit PanelScroller(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("PropertyScroller"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    QSize minimumSizeHint() const override {
+        const int inner = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {inner + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+
+protected:
+    // The panel's form is made anew for each selection: its new width reaches the dock.
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::viewportEvent(event);
     }
 };
 
@@ -255,7 +281,9 @@ void DesignerWindow::buildWidgets() {
     properties_->setExpressionCheck([this](const QString& text) { return expressionFault(text); });
     auto* dock = new QDockWidget(QStringLiteral("Properties"), this);
     dock->setObjectName(QStringLiteral("PropertiesDock"));
-    dock->setWidget(properties_);
+    auto* scroller = new PanelScroller(dock);
+    scroller->setWidget(properties_);
+    dock->setWidget(scroller);
     addDockWidget(Qt::RightDockWidgetArea, dock);
 }
 

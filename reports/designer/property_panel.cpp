@@ -88,7 +88,8 @@ void PropertyPanel::buildBandForm(QFormLayout& form, int band) {
 
     auto* height = new QDoubleSpinBox(form_);
     height->setObjectName(QStringLiteral("BandHeightBox"));
-    height->setRange(ReportDesign::MinBandHeight, 500);
+    height->setRange(ReportDesign::MinBandHeight,
+                     std::max(ReportDesign::MinBandHeight, design_.def().page.printableHeight()));
     height->setDecimals(2);
     height->setSuffix(QStringLiteral(" mm"));
     height->setValue(b.height);

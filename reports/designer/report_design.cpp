@@ -387,7 +387,9 @@ void ReportDesign::setBandOn(BandKind kind, bool on) {
 
 void ReportDesign::setBandHeight(int band, double height) {
     edit(QStringLiteral("Band Height"), [&](ReportDef& def) {
-        bodyOf(def, path_).bands.at(size_t(band)).height = std::max(MinBandHeight, std::round(height * 100) / 100);
+        // No taller than the page's printable height: no page could hold the rest of a taller band.
+        bodyOf(def, path_).bands.at(size_t(band)).height =
+            std::max(MinBandHeight, std::min(std::round(height * 100) / 100, def.page.printableHeight()));
     });
 }
 
@@ -415,7 +417,10 @@ void ReportDesign::setMainPipeline(const QString& pipeline) {
 }
 
 void ReportDesign::setPage(const report::PageDef& page) {
-    edit(QStringLiteral("Page Setup"), [&](ReportDef& def) { def.page = page; });
+    edit(QStringLiteral("Page Setup"), [&](ReportDef& def) {
+        def.page = page;
+        report::fitBandsToPage(def);
+    });
 }
 
 void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std::vector<int>& from) {

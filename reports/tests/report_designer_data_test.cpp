@@ -1,4 +1,6 @@
 #include "platform/db/table.h"
+#include "platform/grid/grid_model.h"
+#include "platform/grid/grid_view.h"
 #include "platform/report/hooks.h"
 #include "platform/report/preview.h"
 #include "platform/report/template.h"
@@ -486,10 +488,11 @@ TEST_F(ReportDesignerDataTest, ADateGivenForAFieldOfDatesAndTimesTakesTheWholeDa
         return run.rows.size();
     };
     const std::pair<QueryOperator, const char*> cases[] = {
-        {QueryOperator::LessOrEqual, "<="}, {QueryOperator::Equal, "="},  {QueryOperator::Less, "<"},
+        {QueryOperator::LessOrEqual, "<="},    {QueryOperator::Equal, "="},   {QueryOperator::Less, "<"},
         {QueryOperator::GreaterOrEqual, ">="}, {QueryOperator::Greater, ">"}, {QueryOperator::NotEqual, "<>"},
+        {QueryOperator::Like, "LIKE"},
     };
-    const std::size_t expected[] = {4, 2, 2, 4, 2, 4};
+    const std::size_t expected[] = {4, 2, 2, 4, 2, 4, 2};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& [op, sql] = cases[i];
         QueryBuilderDialog builder(dictionary, {});
@@ -509,6 +512,37 @@ TEST_F(ReportDesignerDataTest, ADateGivenForAFieldOfDatesAndTimesTakesTheWholeDa
         }()), "Back");
         EXPECT_TRUE(builtDesign(back.sqlDataSets[0], dictionary).has_value()) << sql;
     }
+}
+
+TEST_F(ReportDesignerDataTest, TheTestGridShowsDatesAndTimesAsTheProgramsGridsShowThem) {
+    const int person = pelmo::test::addPerson(dm, "Dee Meals");
+    pelmo::test::addMealRow(dm, pelmo::test::addDay(dm, person, QDate(2026, 6, 1)), "Breakfast", QTime(7, 30),
+                            "Oats");
+    DataPage& page = designer->dataPage();
+    page.putDataSet(-1, {"Times", "SELECT Time, Day, Food FROM meals", {}});
+    // The rows come up once the running box has gone: looked for by the dialog's name.
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "TestRunDialog") return;
+        poll.stop();
+        seen = true;
+        if (auto* grid = dialog->findChild<grid::GridView*>("TestGrid")) {
+            const auto shown = [grid](const char* column) {
+                return grid->model()->displayText(0, grid->model()->columnIndex(column));
+            };
+            EXPECT_EQ(shown("Time"), "2026-06-01 07:30:00");
+            EXPECT_EQ(shown("Day"), "2026-06-01");
+            EXPECT_EQ(shown("Food"), "Oats");
+        } else {
+            ADD_FAILURE() << "no TestGrid";
+        }
+        dialog->reject();
+    });
+    poll.start(10);
+    page.testDataSet(0);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(ReportDesignerDataTest, EditSqlShowsTheBoundValuesBesideTheStatementAndKeepsOnlyThoseItUses) {

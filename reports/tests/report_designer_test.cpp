@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -40,10 +41,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -1296,6 +1299,35 @@ TEST_F(ReportDesignerTest, AWidthTheDesignClampsGoesBackInTheBoxToTheWidthInForc
     EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("WidthBox")->value(), 120, 1e-6);
 }
 
+TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const double printable = design().def().page.printableHeight();
+    const auto height = [&] { return design().def().body.bands[size_t(detail)].height; };
+    // Typed into the band's box, 999 mm stops at the printable height, and the box shows it.
+    designer->canvas().selectBand(detail);
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* box = panel->findChild<QDoubleSpinBox*>("BandHeightBox");
+    ASSERT_NE(box, nullptr);
+    box->setValue(999);
+    emit box->editingFinished();
+    EXPECT_NEAR(height(), printable, 1e-6);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), printable, 0.01);
+    // Dragged at its bar, as the canvas sets it.
+    design().setBandHeight(detail, 20);
+    design().setBandHeight(detail, 999);
+    EXPECT_NEAR(height(), printable, 1e-6);
+    // A page turned to landscape takes the band down to its own printable height, in the same step.
+    report::PageDef landscape = design().def().page;
+    landscape.orientation = report::Orientation::Landscape;
+    const int steps = design().undoStack().count();
+    design().setPage(landscape);
+    EXPECT_NEAR(height(), landscape.printableHeight(), 1e-6);
+    EXPECT_LT(height(), printable);
+    EXPECT_EQ(design().undoStack().count(), steps + 1);
+}
+
 TEST_F(ReportDesignerTest, ExpressionsAndNamesAreCheckedWhereTypedAndSaveRefusesWhatWouldNotPrint) {
     const int detail = bandIndex(design().def(), BandKind::Detail);
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
@@ -1419,6 +1451,69 @@ TEST(ChartPointsDialogTest, PointsAreAddedColouredMovedAndRemovedAndBlankRowsLef
     expected = {{"Fat", "Totals.Fat_g * 9", QColor()}};
     EXPECT_EQ(dialog.points(), expected);
     pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Run by a test entry of its own on a screen of 800 x 600 pixels (and skipped on larger ones).
+class SmallScreen : public ReportDesignerTest {};
+
+TEST_F(SmallScreen, TheDesignerFitsTheScreenWithItsPropertyValuesAndWholePaletteOnIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() > 800 || area.height() > 600) GTEST_SKIP() << "needs a screen of 800 x 600 pixels";
+    const auto onScreen = [&](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    designer->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(designer->frameGeometry()))
+        << designer->frameGeometry().width() << " x " << designer->frameGeometry().height();
+
+    // The tallest form, a calculated field's: each value is on the screen, scrolled to where needed.
+    const QString calc =
+        design().addComponent(ComponentKind::CalcField, bandIndex(design().def(), BandKind::Detail), {0, 0});
+    designer->canvas().select({calc});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(designer->frameGeometry()));
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    auto* scroller = designer->findChild<QScrollArea*>("PropertyScroller");
+    ASSERT_NE(scroller, nullptr);
+    auto* form = panel->findChild<QFormLayout*>();
+    ASSERT_NE(form, nullptr);
+    QList<QWidget*> values;
+    std::function<void(QLayoutItem*)> take = [&](QLayoutItem* item) {
+        if (!item) return;
+        if (item->widget()) values << item->widget();
+        if (QLayout* inner = item->layout())
+            for (int i = 0; i < inner->count(); ++i)
+                take(inner->itemAt(i));
+    };
+    for (int row = 0; row < form->rowCount(); ++row)
+        for (const auto role : {QFormLayout::FieldRole, QFormLayout::SpanningRole})
+            take(form->itemAt(row, role));
+    for (QWidget* value : values) {
+        scroller->ensureWidgetVisible(value);
+        const QRect shown = onScreen(value);
+        EXPECT_TRUE(area.contains(shown)) << value->objectName().toStdString();
+        EXPECT_TRUE(onScreen(scroller->viewport()).contains(shown)) << value->objectName().toStdString();
+    }
+    EXPECT_GT(values.size(), 5);
+
+    // The palette's last tools are on the screen, at once or on the row the bar's extension opens.
+    auto* palette = designer->findChild<QToolBar*>("PaletteBar");
+    ASSERT_NE(palette, nullptr);
+    for (const char* name : {"ToolSubReport", "ToolChart"}) {
+        QAction* tool = designer->findChild<QAction*>(name);
+        ASSERT_NE(tool, nullptr) << name;
+        QWidget* button = palette->widgetForAction(tool);
+        ASSERT_NE(button, nullptr) << name;
+        if (!button->isVisible())
+            if (auto* more = palette->findChild<QToolButton*>("qt_toolbar_ext_button")) more->click();
+        // The bar opens out to a second row as the main window animates it.
+        EXPECT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); }, 3000)) << name;
+        EXPECT_TRUE(area.contains(onScreen(button))) << name;
+    }
 }
 
 } // namespace

@@ -229,6 +229,32 @@ TEST(Layout, AMemoTallerThanAPageSplitsBetweenLinesOverTwoPages) {
     EXPECT_EQ(fixed->pages[0].items[2].box.y, micrometres(10 + 7));
 }
 
+TEST(Layout, ABandStoredTallerThanThePagesPrintableHeightIsLaidOutAtThatHeight) {
+    // A stretching band of 999 mm on a page of 60 mm between its margins: one page a row, as a band
+    // of the printable height gives, and no blank pages of the room below it.
+    Rows rows(true);
+    for (int day = 1; day <= 3; ++day)
+        rows.add(QStringLiteral("Row %1").arg(day), day, "Breakfast", day);
+    ReportDef def = smallPage("Rows_DB");
+    Component memo = at(ComponentKind::DataMemo, "Notes", 0, 0, 80, 5);
+    memo.pipeline = "Rows_DB";
+    memo.field = "Person";
+    memo.stretch = true;
+    Band detail = band(BandKind::Detail, 999, {memo});
+    detail.stretch = true;
+    def.body.bands = {detail};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    const std::optional<Document> tall = layout(def, pipelines, {});
+    def.body.bands[0].height = def.page.printableHeight();
+    const std::optional<Document> fitted = layout(def, pipelines, {});
+    ASSERT_TRUE(tall && fitted);
+    EXPECT_EQ(fitted->pages.size(), 3u);
+    ASSERT_EQ(tall->pages.size(), fitted->pages.size());
+    for (size_t p = 0; p < tall->pages.size(); ++p)
+        EXPECT_EQ(dumpPage(tall->pages[p]), dumpPage(fitted->pages[p]));
+}
+
 TEST(Layout, AnEmptyDataSetGivesABlankPageOrNone) {
     Rows rows;
     ReportDef def = smallPage("Rows_DB");
