@@ -145,8 +145,9 @@ std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def,
                 // A table another program holds is said as such wherever it is met.
                 if (dynamic_cast<const db::BusyError*>(&e)) throw;
                 // What only running the statement finds is said with the data set it came from.
-                throw db::Error(QStringLiteral("The data set \"%1\" cannot be read: %2").arg(dataSet.name, e.message()),
-                                e.kind());
+                throw db::Error(
+                    QStringLiteral("The data set \"%1\" cannot be read: %2").arg(dataSet.name, e.message()),
+                    e.kind());
             }
         }
     }

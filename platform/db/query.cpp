@@ -201,7 +201,8 @@ std::optional<FieldType> settledType(sqlite3_stmt* statement, int column, int* s
 QStringList Query::columnNames() {
     QStringList names;
     forPreparedStatement([&](sqlite3_stmt* statement, int columns) {
-        for (int i = 0; i < columns; ++i) names << QString::fromUtf8(sqlite3_column_name(statement, i));
+        for (int i = 0; i < columns; ++i)
+            names << QString::fromUtf8(sqlite3_column_name(statement, i));
     });
     return names;
 }
@@ -209,7 +210,8 @@ QStringList Query::columnNames() {
 std::vector<std::optional<FieldType>> Query::settledColumnTypes() {
     std::vector<std::optional<FieldType>> types;
     forPreparedStatement([&](sqlite3_stmt* statement, int columns) {
-        for (int i = 0; i < columns; ++i) types.push_back(settledType(statement, i));
+        for (int i = 0; i < columns; ++i)
+            types.push_back(settledType(statement, i));
     });
     return types;
 }
@@ -244,8 +246,10 @@ void Query::runStatement(SqliteFile& file, const std::function<void(Statement&)>
                 const char* decl = sqlite3_column_decltype(st.handle(), i);
                 const QString d = QString::fromUtf8(decl ? decl : "").toUpper();
                 const int stored = more ? sqlite3_column_type(st.handle(), i) : SQLITE_TEXT;
-                if (const std::optional<FieldType> settled = settledType(st.handle(), i, &f.size)) f.type = *settled;
-                else if (stored == SQLITE_FLOAT) f.type = FieldType::Float;
+                if (const std::optional<FieldType> settled = settledType(st.handle(), i, &f.size))
+                    f.type = *settled;
+                else if (stored == SQLITE_FLOAT)
+                    f.type = FieldType::Float;
                 else if (d == u"INTEGER" || stored == SQLITE_INTEGER) f.type = FieldType::Integer;
                 else if (d == u"BLOB" || stored == SQLITE_BLOB) f.type = FieldType::Blob;
                 else f.type = FieldType::Memo;

@@ -626,16 +626,28 @@ private:
 // running gives, at the same positions.
 class KindChecker {
 public:
-    ValueKind check(const Node& n) const {
+    // `inConstant`: the node lies in a part of constants worked out already.
+    ValueKind check(const Node& n, bool inConstant = false) const {
+        const bool workedOut = !inConstant && constant(n);
+        if (workedOut) Evaluator(none_).eval(n);
         std::vector<ValueKind> a;
-        for (const auto& arg : n.args) a.push_back(check(*arg));
-        if (constant(n)) workOut(n);
+        for (const auto& arg : n.args)
+            a.push_back(check(*arg, inConstant || workedOut));
         switch (n.op) {
-        case Op::Constant: return valueKind(n.value);
-        case Op::Field: return n.kind;
-        case Op::Component: return ValueKind::Unknown;
-        case Op::Negate: case Op::Abs: case Op::Trunc: return need(n, a, ValueKind::Number);
-        case Op::Not: case Op::And: case Op::Or: return need(n, a, ValueKind::Logical);
+        case Op::Constant:
+            return valueKind(n.value);
+        case Op::Field:
+            return n.kind;
+        case Op::Component:
+            return ValueKind::Unknown;
+        case Op::Negate:
+        case Op::Abs:
+        case Op::Trunc:
+            return need(n, a, ValueKind::Number);
+        case Op::Not:
+        case Op::And:
+        case Op::Or:
+            return need(n, a, ValueKind::Logical);
         case Op::Add:
             if (a[0] == ValueKind::Text && a[1] == ValueKind::Text) return ValueKind::Text;
             // A text joins only a text; anything else adds as numbers.
@@ -643,19 +655,29 @@ public:
                 if (a[i] == ValueKind::Logical || a[i] == ValueKind::Date ||
                     (a[i] == ValueKind::Text && a[1 - i] == ValueKind::Number))
                     fail(n, QStringLiteral("A number is needed here"));
-            return a[0] == ValueKind::Text || a[1] == ValueKind::Text ? ValueKind::Unknown
+            return a[0] == ValueKind::Text || a[1] == ValueKind::Text       ? ValueKind::Unknown
                    : a[0] == ValueKind::Number || a[1] == ValueKind::Number ? ValueKind::Number
                                                                             : ValueKind::Unknown;
-        case Op::Subtract: case Op::Multiply: case Op::Divide: case Op::Mod: return need(n, a, ValueKind::Number);
-        case Op::Equal: case Op::NotEqual: case Op::Less: case Op::LessEqual: case Op::Greater:
+        case Op::Subtract:
+        case Op::Multiply:
+        case Op::Divide:
+        case Op::Mod:
+            return need(n, a, ValueKind::Number);
+        case Op::Equal:
+        case Op::NotEqual:
+        case Op::Less:
+        case Op::LessEqual:
+        case Op::Greater:
         case Op::GreaterEqual:
             common(n, a, true);
             return ValueKind::Logical;
         case Op::If:
             need(n, {a[0]}, ValueKind::Logical);
             return common(n, {a[1], a[2]}, false);
-        case Op::IsNull: return ValueKind::Logical;
-        case Op::Coalesce: return common(n, a, false);
+        case Op::IsNull:
+            return ValueKind::Logical;
+        case Op::Coalesce:
+            return common(n, a, false);
         case Op::Round:
             need(n, a, ValueKind::Number);
             if (n.args.size() > 1 && constant(*n.args[1])) {
@@ -664,8 +686,13 @@ public:
                 if (decimals < -15 || decimals > 15) fail(n, QStringLiteral("round takes 0 to 15 decimals"));
             }
             return ValueKind::Number;
-        case Op::Min: case Op::Max: return common(n, a, true);
-        case Op::Upper: case Op::Lower: case Op::Trim: return need(n, a, ValueKind::Text);
+        case Op::Min:
+        case Op::Max:
+            return common(n, a, true);
+        case Op::Upper:
+        case Op::Lower:
+        case Op::Trim:
+            return need(n, a, ValueKind::Text);
         case Op::Length:
             need(n, a, ValueKind::Text);
             return ValueKind::Number;
@@ -673,8 +700,13 @@ public:
             need(n, {a[0]}, ValueKind::Text);
             need(n, {a[1], a[2]}, ValueKind::Number);
             return ValueKind::Text;
-        case Op::Today: case Op::Now: return ValueKind::Date;
-        case Op::Year: case Op::Month: case Op::Day: case Op::DaysBetween:
+        case Op::Today:
+        case Op::Now:
+            return ValueKind::Date;
+        case Op::Year:
+        case Op::Month:
+        case Op::Day:
+        case Op::DaysBetween:
             need(n, a, ValueKind::Date);
             return ValueKind::Number;
         case Op::Format:
@@ -682,7 +714,8 @@ public:
             need(n, {a[1]}, ValueKind::Text);
             return ValueKind::Text;
         case Op::FormatDate:
-            if (a[0] != ValueKind::Unknown && a[0] != ValueKind::Date) fail(n, QStringLiteral("formatDate needs a date"));
+            if (a[0] != ValueKind::Unknown && a[0] != ValueKind::Date)
+                fail(n, QStringLiteral("formatDate needs a date"));
             need(n, {a[1]}, ValueKind::Text);
             return ValueKind::Text;
         }
@@ -697,15 +730,23 @@ private:
         QVariant component(int) const override { return {}; }
     };
 
-    [[noreturn]] static void fail(const Node& n, const QString& message) { throw ExpressionError(n.position, message); }
+    [[noreturn]] static void fail(const Node& n, const QString& message) {
+        throw ExpressionError(n.position, message);
+    }
 
     static ValueKind valueKind(const QVariant& v) {
         switch (kindOf(v)) {
-        case Kind::Number: return ValueKind::Number;
-        case Kind::Text: return ValueKind::Text;
-        case Kind::Bool: return ValueKind::Logical;
-        case Kind::Date: case Kind::DateTime: return ValueKind::Date;
-        default: return ValueKind::Unknown;
+        case Kind::Number:
+            return ValueKind::Number;
+        case Kind::Text:
+            return ValueKind::Text;
+        case Kind::Bool:
+            return ValueKind::Logical;
+        case Kind::Date:
+        case Kind::DateTime:
+            return ValueKind::Date;
+        default:
+            return ValueKind::Unknown;
         }
     }
 
@@ -715,14 +756,13 @@ private:
         return std::all_of(n.args.begin(), n.args.end(), [](const auto& arg) { return constant(*arg); });
     }
 
-    void workOut(const Node& n) const { Evaluator(none_).eval(n); }
-
     // Every argument of a known kind is of `wanted`, as running asks of them.
     static ValueKind need(const Node& n, const std::vector<ValueKind>& args, ValueKind wanted) {
-        static const std::map<ValueKind, QString> messages{{ValueKind::Number, QStringLiteral("A number is needed here")},
-                                                           {ValueKind::Text, QStringLiteral("A text is needed here")},
-                                                           {ValueKind::Date, QStringLiteral("A date is needed here")},
-                                                           {ValueKind::Logical, QStringLiteral("true or false is needed here")}};
+        static const std::map<ValueKind, QString> messages{
+            {ValueKind::Number, QStringLiteral("A number is needed here")},
+            {ValueKind::Text, QStringLiteral("A text is needed here")},
+            {ValueKind::Date, QStringLiteral("A date is needed here")},
+            {ValueKind::Logical, QStringLiteral("true or false is needed here")}};
         for (ValueKind k : args)
             if (k != ValueKind::Unknown && k != wanted) fail(n, messages.at(wanted));
         return wanted;

@@ -331,7 +331,9 @@ private:
     }
     // The value of `owner`'s expression (a component's, a group's) on this row; a value of the wrong
     // kind met here is said with whose expression met it.
-    QVariant evaluated(const QString& text, const QString& owner) { return evaluated(compiled(text), text, owner); }
+    QVariant evaluated(const QString& text, const QString& owner) {
+        return evaluated(compiled(text), text, owner);
+    }
     QVariant evaluated(const Expression& expression, const QString& text, const QString& owner) const {
         try {
             return expression.evaluate(*this);
@@ -1016,8 +1018,9 @@ void Engine::emitBand(const Band* band, qint64 left, int level, const Mark& mark
 void Engine::addRow(std::vector<Calc>& calcs, bool afterRow) {
     for (Calc& calc : calcs) {
         if (calc.afterRow != afterRow) continue;
-        const QVariant v =
-            calc.expression ? evaluated(*calc.expression, calc.component->expression, calc.component->name) : (calc.pipeline ? calc.pipeline->value(calc.field) : QVariant());
+        const QVariant v = calc.expression
+                               ? evaluated(*calc.expression, calc.component->expression, calc.component->name)
+                               : (calc.pipeline ? calc.pipeline->value(calc.field) : QVariant());
         ++calc.count;
         if (v.isValid() && !v.isNull() && v.canConvert<double>() && v.typeId() != QMetaType::QString) {
             const double d = v.toDouble();
@@ -1042,7 +1045,8 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
     const int groups = int(body.groups.size());
     auto keys = [&] {
         std::vector<QVariant> k;
-        for (const Group& g : body.groups) k.push_back(evaluated(g.breakOn, QStringLiteral("group ") + g.name));
+        for (const Group& g : body.groups)
+            k.push_back(evaluated(g.breakOn, QStringLiteral("group ") + g.name));
         return k;
     };
     std::vector<int> ids(size_t(groups), -1);
@@ -1058,8 +1062,9 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
             if (firstPart) {
                 if (group.newPage && !first) block.newPageBefore = true;
                 block.opensGroup = id;
-                const QVariant named =
-                    group.outline.isEmpty() ? key : evaluated(group.outline, QStringLiteral("group ") + group.name);
+                const QVariant named = group.outline.isEmpty()
+                                           ? key
+                                           : evaluated(group.outline, QStringLiteral("group ") + group.name);
                 block.outline.push_back({shown(named, {}), level + g, 0, 0});
             }
             // Never alone at the foot of a page: it goes on with what follows it.

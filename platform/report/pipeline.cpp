@@ -28,11 +28,20 @@ std::vector<ValueKind> Pipeline::fieldKinds() const {
 
 ValueKind valueKindOf(db::FieldType type) {
     switch (type) {
-    case db::FieldType::AutoInc: case db::FieldType::Integer: case db::FieldType::Float: return ValueKind::Number;
-    case db::FieldType::String: case db::FieldType::Memo: return ValueKind::Text;
-    case db::FieldType::Date: case db::FieldType::DateTime: return ValueKind::Date;
-    case db::FieldType::Boolean: return ValueKind::Logical;
-    case db::FieldType::Blob: break;
+    case db::FieldType::AutoInc:
+    case db::FieldType::Integer:
+    case db::FieldType::Float:
+        return ValueKind::Number;
+    case db::FieldType::String:
+    case db::FieldType::Memo:
+        return ValueKind::Text;
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+        return ValueKind::Date;
+    case db::FieldType::Boolean:
+        return ValueKind::Logical;
+    case db::FieldType::Blob:
+        break;
     }
     return ValueKind::Unknown;
 }
@@ -90,7 +99,8 @@ Pipeline* Pipelines::find(const QString& name) {
 
 Catalog Pipelines::catalog() const {
     Catalog catalog;
-    for (const auto& p : pipelines_) catalog.addPipeline(p->name(), p->fieldNames(), p->fieldKinds());
+    for (const auto& p : pipelines_)
+        catalog.addPipeline(p->name(), p->fieldNames(), p->fieldKinds());
     return catalog;
 }
 

@@ -509,7 +509,8 @@ TemplateError::TemplateError(const QString& templateName, const QString& fault)
           QStringLiteral("The report template \"%1\" cannot be used: %2").arg(templateName, fault).toStdString()),
       message_(QStringLiteral("The report template \"%1\" cannot be used: %2").arg(templateName, fault)) {}
 
-void Catalog::addPipeline(const QString& name, const QStringList& fields, const std::vector<ValueKind>& kinds) {
+void Catalog::addPipeline(const QString& name, const QStringList& fields,
+                          const std::vector<ValueKind>& kinds) {
     pipelines_[name.toCaseFolded()] = fields;
     kinds_[name.toCaseFolded()] = kinds;
 }

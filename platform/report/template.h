@@ -40,7 +40,8 @@ private:
 // values are where its data set settles that (`kinds` in the order of `fields`, or none).
 class Catalog {
 public:
-    void addPipeline(const QString& name, const QStringList& fields, const std::vector<ValueKind>& kinds = {});
+    void addPipeline(const QString& name, const QStringList& fields,
+                     const std::vector<ValueKind>& kinds = {});
     bool hasPipeline(const QString& name) const;
     bool hasField(const QString& pipeline, const QString& field) const;
     ValueKind fieldKind(const QString& pipeline, const QString& field) const;
@@ -68,8 +69,8 @@ ReportDef readTemplateToMend(const QByteArray& json, const QString& templateName
 ReportDef readTemplate(QIODevice& device, const QString& templateName);
 
 // Checks what the JSON alone cannot tell: the pipelines, fields and hooks a template names exist,
-// its expressions compile, a field of a kind the catalog knows is used as that kind. The template's own SQL data sets belong in the catalog by then.
-// Throws TemplateError.
+// its expressions compile, a field whose kind the catalog knows is used as that kind. The
+// template's own SQL data sets belong in the catalog by then. Throws TemplateError.
 void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& hooks, const QString& templateName);
 
 // The pipelines the report reads, each once, folded: those its bodies and components name and

@@ -312,7 +312,8 @@ void DesignerWindow::dataSetsChanged() {
             fields[set.name] = it->second;
             continue;
         }
-        fields[set.name] = {key, statementColumns(dm_.euDatabase.path(), set, nullptr, &dataSetKinds_[set.name])};
+        fields[set.name] = {key,
+                            statementColumns(dm_.euDatabase.path(), set, nullptr, &dataSetKinds_[set.name])};
         changed = true;
     }
     if (!changed) return;
@@ -396,18 +397,19 @@ QStringList DesignerWindow::valueComponents() const {
 
 QString DesignerWindow::expressionFault(const QString& text) const {
     const report::Catalog known = catalog();
-    return reports::expressionFault(text, allPipelines(), valueComponents(),
-                                    [&known](const QString& pipeline, const QString& field) {
-                                        return known.fieldKind(pipeline, field);
-                                    });
+    return reports::expressionFault(
+        text, allPipelines(), valueComponents(),
+        [&known](const QString& pipeline, const QString& field) { return known.fieldKind(pipeline, field); });
 }
 
 report::Catalog DesignerWindow::catalog() const {
     report::Catalog catalog;
     for (const auto& [pipeline, fields] : allPipelines()) {
         std::vector<report::ValueKind> kinds;
-        if (const report::Pipeline* p = dm_.pipelines().find(pipeline)) kinds = p->fieldKinds();
-        else if (const auto it = dataSetKinds_.find(pipeline); it != dataSetKinds_.end()) kinds = it->second;
+        if (const report::Pipeline* p = dm_.pipelines().find(pipeline))
+            kinds = p->fieldKinds();
+        else if (const auto it = dataSetKinds_.find(pipeline); it != dataSetKinds_.end())
+            kinds = it->second;
         catalog.addPipeline(pipeline, fields, kinds);
     }
     return catalog;
@@ -442,7 +444,8 @@ std::optional<QString> DesignerWindow::editExpression(const QString& text) {
     };
     ExpressionEditor editor(text, allPipelines(), components, hooks_.valueHookNames(), currentValue, this);
     const report::Catalog known = catalog();
-    editor.setFieldKind([&known](const QString& pipeline, const QString& field) { return known.fieldKind(pipeline, field); });
+    editor.setFieldKind(
+        [&known](const QString& pipeline, const QString& field) { return known.fieldKind(pipeline, field); });
     // Opened from another dialog (the groups, a chart's points), it shows above that one.
     QWidget* owner = QApplication::activeModalWidget();
     if (pelmo::ui::execAbove(editor, owner ? owner : this) != QDialog::Accepted) return std::nullopt;

@@ -705,14 +705,17 @@ TEST_F(ReportDesignerDataTest, PreviewReadsASlowDataSetUnderAProgressBoxWhoseCan
     EXPECT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr);
 }
 
-TEST_F(ReportDesignerDataTest, AFieldUsedAsWhatItIsNotIsRefusedWhereTypedAndAtSaveAndPreviewSaysWhereAFaultCameFrom) {
+TEST_F(ReportDesignerDataTest,
+       AFieldUsedAsWhatItIsNotIsRefusedWhereTypedAndAtSaveAndPreviewSaysWhereAFaultCameFrom) {
     // Meals' Food is a text and Amount a number, as the table declares them; Name is a text only
     // running the statement tells.
-    designer->dataPage().putDataSet(-1, {"MealRows", "SELECT \"Food\", \"Amount\", \"Day\" FROM \"meals\"", {}});
+    designer->dataPage().putDataSet(-1,
+                                    {"MealRows", "SELECT \"Food\", \"Amount\", \"Day\" FROM \"meals\"", {}});
     designer->dataPage().putDataSet(-1, {"Named", "SELECT \"Person\" || '' AS \"Name\" FROM \"Person\"", {}});
     design().setMainPipeline("Named");
     int detail = 0;
-    while (design().body().bands[size_t(detail)].kind != report::BandKind::Detail) ++detail;
+    while (design().body().bands[size_t(detail)].kind != report::BandKind::Detail)
+        ++detail;
     const QString calc = design().addComponent(report::ComponentKind::CalcField, detail, {0, 0});
     design().change({calc}, "Expression", [](report::Component& c) { c.expression = "length(Named.Name)"; });
     const QString variable = design().addComponent(report::ComponentKind::Variable, detail, {40, 0});
@@ -735,7 +738,8 @@ TEST_F(ReportDesignerDataTest, AFieldUsedAsWhatItIsNotIsRefusedWhereTypedAndAtSa
     };
     for (const auto& [text, fault] : refused) {
         SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(type(text), QStringList{QStringLiteral("The expression \"%1\" is wrong: %2.").arg(text, fault)});
+        EXPECT_EQ(type(text),
+                  QStringList{QStringLiteral("The expression \"%1\" is wrong: %2.").arg(text, fault)});
         EXPECT_EQ(design().component(variable)->expression, "");
     }
     for (const QString& text : {QString("round(" + calc + " * 4.2, 1)"), QString("MealRows.Food + ' (meal)'"),
@@ -746,7 +750,8 @@ TEST_F(ReportDesignerDataTest, AFieldUsedAsWhatItIsNotIsRefusedWhereTypedAndAtSa
     }
 
     // Stored before the box checked, Save refuses it, naming the component.
-    design().change({variable}, "Expression", [](report::Component& c) { c.expression = "MealRows.Food * 2"; });
+    design().change({variable}, "Expression",
+                    [](report::Component& c) { c.expression = "MealRows.Food * 2"; });
     EXPECT_FALSE(designer->saveAs());
     QStringList said = dialogs->takeTexts();
     ASSERT_EQ(said.size(), 1);
@@ -757,9 +762,11 @@ TEST_F(ReportDesignerDataTest, AFieldUsedAsWhatItIsNotIsRefusedWhereTypedAndAtSa
     design().change({variable}, "Expression", [](report::Component& c) { c.expression = "Named.Name * 2"; });
     designer->showPreview();
     QString shown = designer->findChild<QLabel*>("PreviewMessage")->text();
-    EXPECT_TRUE(shown.contains("\"Named.Name * 2\" is wrong: A number is needed here at position 12, at " + variable))
+    EXPECT_TRUE(
+        shown.contains("\"Named.Name * 2\" is wrong: A number is needed here at position 12, at " + variable))
         << shown.toStdString();
-    designer->dataPage().putDataSet(-1, {"Overflow", "SELECT abs(-9223372036854775808) AS x FROM \"Person\"", {}});
+    designer->dataPage().putDataSet(
+        -1, {"Overflow", "SELECT abs(-9223372036854775808) AS x FROM \"Person\"", {}});
     design().setMainPipeline("Overflow");
     design().change({variable}, "Expression", [](report::Component& c) { c.expression = "Overflow.x"; });
     designer->showPreview();

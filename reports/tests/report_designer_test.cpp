@@ -1349,8 +1349,10 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
     ASSERT_EQ(dialogs->takeTexts(), QStringList{"Report name:"});
     const int id = *designer->itemId();
     const auto stored = [&] {
-        return report::readTemplate(explorer->commands().templateBytes(id), "Typed").body.bands.at(
-            size_t(bandIndex(design().def(), BandKind::Detail))).components.at(0).expression;
+        return report::readTemplate(explorer->commands().templateBytes(id), "Typed")
+            .body.bands.at(size_t(bandIndex(design().def(), BandKind::Detail)))
+            .components.at(0)
+            .expression;
     };
     designer->show();
     QApplication::setActiveWindow(designer);
@@ -1359,7 +1361,8 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
     const auto type = [&](const QString& text) {
         designer->canvas().select({variable});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto* edit = designer->findChild<PropertyPanel*>("PropertyPanel")->findChild<QLineEdit*>("ExpressionEdit");
+        auto* edit =
+            designer->findChild<PropertyPanel*>("PropertyPanel")->findChild<QLineEdit*>("ExpressionEdit");
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -1417,7 +1420,8 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
         EXPECT_FALSE(c.run());
         const QStringList said = dialogs->takeTexts();
         ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-        EXPECT_TRUE(said[0].startsWith("The expression \"Weights_DB.ActualWeight * (2\" is wrong: ")) << said[0].toStdString();
+        EXPECT_TRUE(said[0].startsWith("The expression \"Weights_DB.ActualWeight * (2\" is wrong: "))
+            << said[0].toStdString();
         EXPECT_EQ(design().component(variable)->expression, expression);
         EXPECT_EQ(explorer->commands().templateBytes(id), before);
         EXPECT_EQ(tabs->currentIndex(), 0);

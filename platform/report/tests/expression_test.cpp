@@ -211,9 +211,10 @@ TEST(Expression, ValuesOfTheWrongKindFailAtTheirOperator) {
         }
     }
     // What may hold either kind, or holds the one needed, compiles.
-    for (const char* text : {"Meals.Food + ' bran'", "if(isnull(Meals.Missing), 0, Meals.Protein_g) * 2",
-                             "round(Meals.Fat_g * 4.2, 15)", "Total * Meals.Fat_g", "Meals.Missing + 1",
-                             "coalesce(Meals.Food, Total) + 1", "year(Meals.Day) > 2000 and Meals.Food <> ''"}) {
+    for (const char* text :
+         {"Meals.Food + ' bran'", "if(isnull(Meals.Missing), 0, Meals.Protein_g) * 2",
+          "round(Meals.Fat_g * 4.2, 15)", "Total * Meals.Fat_g", "Meals.Missing + 1",
+          "coalesce(Meals.Food, Total) + 1", "year(Meals.Day) > 2000 and Meals.Food <> ''"}) {
         SCOPED_TRACE(text);
         EXPECT_NO_THROW(Expression::compile(text, known));
     }
