@@ -725,7 +725,8 @@ bool DesignerWindow::saveAs() {
 }
 
 bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == programWindow_ && event->type() == QEvent::Close && isVisible() && design_->isModified()) {
+    // What is typed in the property panel counts as a change not saved.
+    if (watched == programWindow_ && event->type() == QEvent::Close && isVisible()) {
         bool close = true;
         pelmo::ui::runGuarded(this, [&] { close = closeReport(); });
         if (!close) {

@@ -1401,6 +1401,11 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
              designer->close();
              return dialogs->texts().contains(question);
          }},
+        {"Program close", [&] { dialogs->answer(Dialogs::Answer::Cancel); },
+         [&] {
+             window.close();
+             return dialogs->texts().contains(question);
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
