@@ -442,8 +442,8 @@ std::optional<QString> DesignerWindow::editExpression(const QString& text) {
         }
         return {};
     };
-    ExpressionEditor editor(text, allPipelines(), components, hooks_.valueHookNames(), currentValue, this);
     const report::Catalog known = catalog();
+    ExpressionEditor editor(text, allPipelines(), components, hooks_.valueHookNames(), currentValue, this);
     editor.setFieldKind(
         [&known](const QString& pipeline, const QString& field) { return known.fieldKind(pipeline, field); });
     // Opened from another dialog (the groups, a chart's points), it shows above that one.
