@@ -135,14 +135,19 @@ std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def,
             clock.start();
             try {
                 pipelines.addSqlDataSet(dataSet, readOnly);
-            } catch (const db::Error&) {
+            } catch (const db::Error& e) {
                 if (progress.cancelled()) return std::nullopt;
                 if (readOnly.timeLimit() > 0 && clock.elapsed() >= readOnly.timeLimit())
                     throw db::Error(
                         QStringLiteral("The data set \"%1\" was stopped: it ran longer than %2 seconds.")
                             .arg(dataSet.name)
                             .arg(readOnly.timeLimit() / 1000.0));
-                throw;
+                // A table another program holds is said as such wherever it is met.
+                if (dynamic_cast<const db::BusyError*>(&e)) throw;
+                // What only running the statement finds is said with the data set it came from.
+                throw db::Error(
+                    QStringLiteral("The data set \"%1\" cannot be read: %2").arg(dataSet.name, e.message()),
+                    e.kind());
             }
         }
     }

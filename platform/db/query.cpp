@@ -178,17 +178,52 @@ void Query::streamRows(const RowVisitor& visit) {
     });
 }
 
+namespace {
+
+// The type a result column's declared type settles, whatever its rows hold (with a text's size);
+// nullopt where the first row's value chooses it.
+std::optional<FieldType> settledType(sqlite3_stmt* statement, int column, int* size = nullptr) {
+    const char* decl = sqlite3_column_decltype(statement, column);
+    const QString d = QString::fromUtf8(decl ? decl : "").toUpper();
+    if (d.startsWith(u"VARCHAR") || d.startsWith(u"CHAR")) {
+        if (size) *size = d.section(u'(', 1).section(u')', 0, 0).toInt();
+        return FieldType::String;
+    }
+    if (d == u"DATE") return FieldType::Date;
+    if (d == u"DATETIME") return FieldType::DateTime;
+    if (d == u"BOOLEAN") return FieldType::Boolean;
+    if (d == u"FLOAT") return FieldType::Float;
+    return std::nullopt;
+}
+
+} // namespace
+
 QStringList Query::columnNames() {
+    QStringList names;
+    forPreparedStatement([&](sqlite3_stmt* statement, int columns) {
+        for (int i = 0; i < columns; ++i)
+            names << QString::fromUtf8(sqlite3_column_name(statement, i));
+    });
+    return names;
+}
+
+std::vector<std::optional<FieldType>> Query::settledColumnTypes() {
+    std::vector<std::optional<FieldType>> types;
+    forPreparedStatement([&](sqlite3_stmt* statement, int columns) {
+        for (int i = 0; i < columns; ++i)
+            types.push_back(settledType(statement, i));
+    });
+    return types;
+}
+
+void Query::forPreparedStatement(const std::function<void(sqlite3_stmt*, int)>& look) {
     if (statement().isEmpty()) throw Error(QStringLiteral("%1: no SQL statement").arg(name()));
     const std::shared_ptr<SqliteFile> file = prepareFiles();
     QVariantList binds;
     QString text = statement();
     bindParams(binds, text);
     const Statement st(file->db(), text, file->restricted());
-    QStringList names;
-    for (int i = 0; i < st.columnCount(); ++i)
-        names << QString::fromUtf8(sqlite3_column_name(st.handle(), i));
-    return names;
+    look(st.handle(), st.columnCount());
 }
 
 void Query::runStatement(SqliteFile& file, const std::function<void(Statement&)>& eachRow) {
@@ -211,13 +246,10 @@ void Query::runStatement(SqliteFile& file, const std::function<void(Statement&)>
                 const char* decl = sqlite3_column_decltype(st.handle(), i);
                 const QString d = QString::fromUtf8(decl ? decl : "").toUpper();
                 const int stored = more ? sqlite3_column_type(st.handle(), i) : SQLITE_TEXT;
-                if (d.startsWith(u"VARCHAR") || d.startsWith(u"CHAR")) {
-                    f.type = FieldType::String;
-                    f.size = d.section(u'(', 1).section(u')', 0, 0).toInt();
-                } else if (d == u"DATE") f.type = FieldType::Date;
-                else if (d == u"DATETIME") f.type = FieldType::DateTime;
-                else if (d == u"BOOLEAN") f.type = FieldType::Boolean;
-                else if (d == u"FLOAT" || stored == SQLITE_FLOAT) f.type = FieldType::Float;
+                if (const std::optional<FieldType> settled = settledType(st.handle(), i, &f.size))
+                    f.type = *settled;
+                else if (stored == SQLITE_FLOAT)
+                    f.type = FieldType::Float;
                 else if (d == u"INTEGER" || stored == SQLITE_INTEGER) f.type = FieldType::Integer;
                 else if (d == u"BLOB" || stored == SQLITE_BLOB) f.type = FieldType::Blob;
                 else f.type = FieldType::Memo;

@@ -2,6 +2,7 @@
 #include "sql_dataset.h"
 #include "stored_row.h"
 #include <QStringList>
+#include <optional>
 
 namespace db {
 
@@ -39,6 +40,10 @@ public:
     // a statement that is slow to give its first row answers at once. Throws db::Error as opening
     // does (a statement SQLite refuses, a table file that is missing).
     QStringList columnNames();
+    // The type each of those columns has whatever rows the statement gives, found as columnNames
+    // finds them: the one its declared type settles (a sized text, a date, a date-time, a logical,
+    // a real), nullopt where opening takes it from the first row's value.
+    std::vector<std::optional<FieldType>> settledColumnTypes();
 
 protected:
     void openStorage() override;
@@ -61,6 +66,8 @@ private:
     void runStatement(SqliteFile& file, const std::function<void(Statement&)>& eachRow);
     void bindParams(QVariantList& binds, QString& sql) const;
     std::shared_ptr<SqliteFile> prepareFiles(); // main file + attachments
+    // Prepares the statement, no row read, and hands it with its column count to `look`.
+    void forPreparedStatement(const std::function<void(sqlite3_stmt*, int)>& look);
 
     QStringList sql_;
     std::vector<std::pair<QString, QVariant>> params_;

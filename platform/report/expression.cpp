@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace report {
@@ -52,6 +53,7 @@ struct Expression::Node {
     int position = 1;
     QVariant value; // Constant
     int slot = -1;  // Field, Component
+    ValueKind kind = ValueKind::Unknown; // Field: what its values are
     int depth = 1;  // of the tree below and with this node
     std::vector<std::unique_ptr<Node>> args;
 };
@@ -329,6 +331,7 @@ private:
             if (slot < 0) fail(t.position, QStringLiteral("Unknown field %1.%2").arg(t.text, fieldName.text));
             auto n = make(Op::Field, t.position);
             n->slot = slot;
+            n->kind = names_.fieldKind(t.text, fieldName.text);
             return n;
         }
         const int slot = names_.component(t.text);
@@ -616,6 +619,177 @@ private:
     const ExpressionValues& values_;
 };
 
+// ---- Checking kinds ----
+
+// What running would refuse whatever the rows hold: a value of the wrong kind where the kinds are
+// known, and a part made of constants alone that cannot be worked out. The messages are those
+// running gives, at the same positions.
+class KindChecker {
+public:
+    // `inConstant`: the node lies in a part of constants worked out already.
+    ValueKind check(const Node& n, bool inConstant = false) const {
+        const bool workedOut = !inConstant && constant(n);
+        if (workedOut) Evaluator(none_).eval(n);
+        std::vector<ValueKind> a;
+        for (const auto& arg : n.args)
+            a.push_back(check(*arg, inConstant || workedOut));
+        switch (n.op) {
+        case Op::Constant:
+            return valueKind(n.value);
+        case Op::Field:
+            return n.kind;
+        case Op::Component:
+            return ValueKind::Unknown;
+        case Op::Negate:
+        case Op::Abs:
+        case Op::Trunc:
+            return need(n, a, ValueKind::Number);
+        case Op::Not:
+        case Op::And:
+        case Op::Or:
+            return need(n, a, ValueKind::Logical);
+        case Op::Add:
+            if (a[0] == ValueKind::Text && a[1] == ValueKind::Text) return ValueKind::Text;
+            // A text joins only a text; anything else adds as numbers.
+            for (size_t i = 0; i < 2; ++i)
+                if (a[i] == ValueKind::Logical || a[i] == ValueKind::Date ||
+                    (a[i] == ValueKind::Text && a[1 - i] == ValueKind::Number))
+                    fail(n, QStringLiteral("A number is needed here"));
+            return a[0] == ValueKind::Text || a[1] == ValueKind::Text       ? ValueKind::Unknown
+                   : a[0] == ValueKind::Number || a[1] == ValueKind::Number ? ValueKind::Number
+                                                                            : ValueKind::Unknown;
+        case Op::Subtract:
+        case Op::Multiply:
+        case Op::Divide:
+        case Op::Mod:
+            return need(n, a, ValueKind::Number);
+        case Op::Equal:
+        case Op::NotEqual:
+        case Op::Less:
+        case Op::LessEqual:
+        case Op::Greater:
+        case Op::GreaterEqual:
+            common(n, a, true);
+            return ValueKind::Logical;
+        case Op::If:
+            need(n, {a[0]}, ValueKind::Logical);
+            return common(n, {a[1], a[2]}, false);
+        case Op::IsNull:
+            return ValueKind::Logical;
+        case Op::Coalesce:
+            return common(n, a, false);
+        case Op::Round:
+            need(n, a, ValueKind::Number);
+            if (n.args.size() > 1 && constant(*n.args[1])) {
+                const QVariant d = Evaluator(none_).eval(*n.args[1]);
+                const double decimals = d.isValid() ? std::trunc(d.toDouble()) : 0;
+                if (decimals < -15 || decimals > 15) fail(n, QStringLiteral("round takes 0 to 15 decimals"));
+            }
+            return ValueKind::Number;
+        case Op::Min:
+        case Op::Max:
+            return common(n, a, true);
+        case Op::Upper:
+        case Op::Lower:
+        case Op::Trim:
+            return need(n, a, ValueKind::Text);
+        case Op::Length:
+            need(n, a, ValueKind::Text);
+            return ValueKind::Number;
+        case Op::Copy:
+            need(n, {a[0]}, ValueKind::Text);
+            need(n, {a[1], a[2]}, ValueKind::Number);
+            return ValueKind::Text;
+        case Op::Today:
+        case Op::Now:
+            return ValueKind::Date;
+        case Op::Year:
+        case Op::Month:
+        case Op::Day:
+        case Op::DaysBetween:
+            need(n, a, ValueKind::Date);
+            return ValueKind::Number;
+        case Op::Format:
+            need(n, {a[0]}, ValueKind::Number);
+            need(n, {a[1]}, ValueKind::Text);
+            return ValueKind::Text;
+        case Op::FormatDate:
+            if (a[0] != ValueKind::Unknown && a[0] != ValueKind::Date)
+                fail(n, QStringLiteral("formatDate needs a date"));
+            need(n, {a[1]}, ValueKind::Text);
+            return ValueKind::Text;
+        }
+        return ValueKind::Unknown;
+    }
+
+private:
+    // Reads nothing: a part of constants alone asks for no value.
+    class NoValues : public ExpressionValues {
+    public:
+        QVariant field(int) const override { return {}; }
+        QVariant component(int) const override { return {}; }
+    };
+
+    [[noreturn]] static void fail(const Node& n, const QString& message) {
+        throw ExpressionError(n.position, message);
+    }
+
+    static ValueKind valueKind(const QVariant& v) {
+        switch (kindOf(v)) {
+        case Kind::Number:
+            return ValueKind::Number;
+        case Kind::Text:
+            return ValueKind::Text;
+        case Kind::Bool:
+            return ValueKind::Logical;
+        case Kind::Date:
+        case Kind::DateTime:
+            return ValueKind::Date;
+        default:
+            return ValueKind::Unknown;
+        }
+    }
+
+    // Whether the node's value is the same on every row and at every time.
+    static bool constant(const Node& n) {
+        if (n.op == Op::Field || n.op == Op::Component || n.op == Op::Today || n.op == Op::Now) return false;
+        return std::all_of(n.args.begin(), n.args.end(), [](const auto& arg) { return constant(*arg); });
+    }
+
+    // Every argument of a known kind is of `wanted`, as running asks of them.
+    static ValueKind need(const Node& n, const std::vector<ValueKind>& args, ValueKind wanted) {
+        static const std::map<ValueKind, QString> messages{
+            {ValueKind::Number, QStringLiteral("A number is needed here")},
+            {ValueKind::Text, QStringLiteral("A text is needed here")},
+            {ValueKind::Date, QStringLiteral("A date is needed here")},
+            {ValueKind::Logical, QStringLiteral("true or false is needed here")}};
+        for (ValueKind k : args)
+            if (k != ValueKind::Unknown && k != wanted) fail(n, messages.at(wanted));
+        return wanted;
+    }
+
+    // The kind the arguments share, Unknown when they do not; `compared` when running compares
+    // them, so that two known kinds that differ cannot be.
+    static ValueKind common(const Node& n, const std::vector<ValueKind>& args, bool compared) {
+        ValueKind shared = ValueKind::Unknown;
+        bool mixed = false;
+        for (ValueKind k : args) {
+            if (k == ValueKind::Unknown) {
+                mixed = true;
+                continue;
+            }
+            if (shared != ValueKind::Unknown && shared != k) {
+                if (compared) fail(n, QStringLiteral("These values cannot be compared"));
+                return ValueKind::Unknown;
+            }
+            shared = k;
+        }
+        return mixed ? ValueKind::Unknown : shared;
+    }
+
+    NoValues none_;
+};
+
 } // namespace
 
 Expression::Expression() = default;
@@ -628,6 +802,7 @@ Expression Expression::compile(const QString& text, const ExpressionNames& names
         throw ExpressionError(kMaxLength + 1, QStringLiteral("The expression is longer than %1 characters").arg(kMaxLength));
     Expression e;
     e.root_ = Parser(text, names).parseAll();
+    KindChecker().check(*e.root_);
     return e;
 }
 

@@ -40,12 +40,21 @@ private:
     QString text_;
 };
 
+// What every value of a field is, where its data set settles it (null aside): a field of a text
+// type holds only texts. Unknown where the rows decide, and for whatever may hold any kind.
+enum class ValueKind { Unknown, Number, Text, Logical, Date };
+
 // The names an expression may use, resolved to slots when it is compiled.
 class ExpressionNames {
 public:
     virtual ~ExpressionNames() = default;
     // The slot of a pipeline's field, -1 when the pipeline or its field is unknown.
     virtual int field(const QString& pipeline, const QString& field) const = 0;
+    // What the values of a field known by field() are; compiling refuses a text field where a
+    // number is needed (and the like), as running would on any row that has a value.
+    virtual ValueKind fieldKind(const QString& /*pipeline*/, const QString& /*field*/) const {
+        return ValueKind::Unknown;
+    }
     // The slot of a component whose value expressions may read (variables, calculated fields),
     // -1 when there is none of that name.
     virtual int component(const QString& name) const = 0;
@@ -79,7 +88,9 @@ public:
     Expression(Expression&&) noexcept;
     Expression& operator=(Expression&&) noexcept;
 
-    // Throws ExpressionError naming the position of the first fault.
+    // Throws ExpressionError naming the position of the first fault: in the text, a value of the
+    // wrong kind where the kinds are known (a text constant or field times a number), a part of
+    // constants alone that cannot be worked out (round's decimals out of range).
     static Expression compile(const QString& text, const ExpressionNames& names);
     // Throws ExpressionError for a value of the wrong kind (text where a number must be).
     QVariant evaluate(const ExpressionValues& values) const;

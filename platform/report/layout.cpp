@@ -3,6 +3,7 @@
 #include "expression.h"
 #include "hooks.h"
 #include "pipeline.h"
+#include "template.h"
 
 #include "platform/chart/chart.h"
 #include "platform/db/dataset.h"
@@ -328,6 +329,19 @@ private:
         auto it = expressions_.find(text);
         if (it == expressions_.end()) it = expressions_.emplace(text, Expression::compile(text, *this)).first;
         return it->second;
+    }
+    // The value of `owner`'s expression (a component's, a group's) on this row; a value of the wrong
+    // kind met here is said with whose expression met it.
+    QVariant evaluated(const QString& text, const QString& owner) {
+        return evaluated(compiled(text), text, owner);
+    }
+    QVariant evaluated(const Expression& expression, const QString& text, const QString& owner) const {
+        try {
+            return expression.evaluate(*this);
+        } catch (const ExpressionError& e) {
+            throw TemplateError(def_.name, QStringLiteral("the expression \"%1\" is wrong: %2, at %3")
+                                               .arg(text.left(80), e.text(), owner));
+        }
     }
     void runBody(const ReportBody& body, qint64 left, int level);
     // Places a band, flowing the sub-reports inside it in their places: what lies above a
@@ -800,7 +814,7 @@ std::shared_ptr<chart::Chart> Engine::chartFor(const Component& c) {
     for (const ChartPointDef& p : c.points)
         if (p.colour.isValid()) used.push_back(p.colour);
     for (const ChartPointDef& p : c.points) {
-        const QVariant v = compiled(p.expression).evaluate(*this);
+        const QVariant v = evaluated(p.expression, QStringLiteral("%1, point \"%2\"").arg(c.name, p.label));
         const QColor colour = p.colour.isValid() ? p.colour : freeColour(used);
         if (v.isValid()) series.add(v.toDouble(), p.label, colour);
         else series.addNull(p.label);
@@ -906,7 +920,7 @@ std::optional<qint64> Engine::addComponent(Block& block, const Component& c, qin
     }
     case ComponentKind::Variable: {
         const int slot = component(c.name);
-        values_[size_t(slot)] = c.valueHook.isEmpty() ? compiled(c.expression).evaluate(*this)
+        values_[size_t(slot)] = c.valueHook.isEmpty() ? evaluated(c.expression, c.name)
                                                       : (*hooks_.valueHook(c.valueHook))(context);
         block.items.push_back(textItem(c, left, shift, text(shown(values_[size_t(slot)], c.picture)), values_[size_t(slot)]));
         break;
@@ -1007,8 +1021,9 @@ void Engine::emitBand(const Band* band, qint64 left, int level, const Mark& mark
 void Engine::addRow(std::vector<Calc>& calcs, bool afterRow) {
     for (Calc& calc : calcs) {
         if (calc.afterRow != afterRow) continue;
-        const QVariant v =
-            calc.expression ? calc.expression->evaluate(*this) : (calc.pipeline ? calc.pipeline->value(calc.field) : QVariant());
+        const QVariant v = calc.expression
+                               ? evaluated(*calc.expression, calc.component->expression, calc.component->name)
+                               : (calc.pipeline ? calc.pipeline->value(calc.field) : QVariant());
         ++calc.count;
         if (v.isValid() && !v.isNull() && v.canConvert<double>() && v.typeId() != QMetaType::QString) {
             const double d = v.toDouble();
@@ -1033,7 +1048,8 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
     const int groups = int(body.groups.size());
     auto keys = [&] {
         std::vector<QVariant> k;
-        for (const Group& g : body.groups) k.push_back(compiled(g.breakOn).evaluate(*this));
+        for (const Group& g : body.groups)
+            k.push_back(evaluated(g.breakOn, QStringLiteral("group ") + g.name));
         return k;
     };
     std::vector<int> ids(size_t(groups), -1);
@@ -1042,15 +1058,16 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
         if (group.keepTogether) pager_.beginKeep();
         const Band* band = body.band(BandKind::GroupHeader, g);
         const int id = ids[size_t(g)] = nextGroupId_++;
-        const QVariant key = compiled(group.breakOn).evaluate(*this);
+        const QVariant key = evaluated(group.breakOn, QStringLiteral("group ") + group.name);
         if (group.reprintHeader && band)
             pager_.addReprint(id, [this, band, left] { return bandBlock(band, left); });
         emitBand(band, left, level, [&](Block& block, bool firstPart, bool lastPart) {
             if (firstPart) {
                 if (group.newPage && !first) block.newPageBefore = true;
                 block.opensGroup = id;
-                const QVariant named =
-                    group.outline.isEmpty() ? key : compiled(group.outline).evaluate(*this);
+                const QVariant named = group.outline.isEmpty()
+                                           ? key
+                                           : evaluated(group.outline, QStringLiteral("group ") + group.name);
                 block.outline.push_back({shown(named, {}), level + g, 0, 0});
             }
             // Never alone at the foot of a page: it goes on with what follows it.

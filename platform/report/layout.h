@@ -42,8 +42,9 @@ struct LayoutOptions {
 };
 
 // Lays the report out; nullopt when Cancel stopped it. Every pipeline's cursor is back on the row
-// it stood on when this returns or throws. Throws ExpressionError for a value of the wrong kind,
-// db::Error from the data sets. The template is checked (checkTemplate) before.
+// it stood on when this returns or throws. Throws TemplateError for a value of the wrong kind,
+// naming the component or group whose expression met it, db::Error from the data sets. The
+// template is checked (checkTemplate) before.
 std::optional<Document> layout(const ReportDef& def, Pipelines& pipelines, const Hooks& hooks,
                                const LayoutOptions& options = {});
 

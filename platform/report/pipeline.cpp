@@ -16,6 +16,43 @@ QStringList Pipeline::fieldNames() const {
     return names;
 }
 
+std::vector<ValueKind> Pipeline::fieldKinds() const {
+    if (kinds_) return *kinds_;
+    std::vector<ValueKind> kinds;
+    // A statement's column takes its type from its first row where its declaration does not settle it.
+    const bool settled = !dynamic_cast<const db::Query*>(&data_);
+    for (int i = 0; i < data_.fieldCount(); ++i)
+        kinds.push_back(settled ? valueKindOf(data_.field(i).type()) : ValueKind::Unknown);
+    return kinds;
+}
+
+ValueKind valueKindOf(db::FieldType type) {
+    switch (type) {
+    case db::FieldType::AutoInc:
+    case db::FieldType::Integer:
+    case db::FieldType::Float:
+        return ValueKind::Number;
+    case db::FieldType::String:
+    case db::FieldType::Memo:
+        return ValueKind::Text;
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+        return ValueKind::Date;
+    case db::FieldType::Boolean:
+        return ValueKind::Logical;
+    case db::FieldType::Blob:
+        break;
+    }
+    return ValueKind::Unknown;
+}
+
+std::vector<ValueKind> valueKindsOf(const std::vector<std::optional<db::FieldType>>& settled) {
+    std::vector<ValueKind> kinds;
+    for (const std::optional<db::FieldType>& type : settled)
+        kinds.push_back(type ? valueKindOf(*type) : ValueKind::Unknown);
+    return kinds;
+}
+
 int Pipeline::fieldIndex(const QString& field) const {
     const db::Field* f = data_.findField(field);
     return f ? f->index() : -1;
@@ -50,6 +87,7 @@ void Pipelines::addSqlDataSet(const SqlDataSetDef& s, db::Connection& readOnly) 
         query->setParam(p.name, p.value);
     query->open();
     add(s.name, *query);
+    pipelines_.back()->setFieldKinds(valueKindsOf(query->settledColumnTypes()));
     queries_.push_back(std::move(query));
 }
 
@@ -61,7 +99,8 @@ Pipeline* Pipelines::find(const QString& name) {
 
 Catalog Pipelines::catalog() const {
     Catalog catalog;
-    for (const auto& p : pipelines_) catalog.addPipeline(p->name(), p->fieldNames());
+    for (const auto& p : pipelines_)
+        catalog.addPipeline(p->name(), p->fieldNames(), p->fieldKinds());
     return catalog;
 }
 

@@ -3,11 +3,16 @@
 // row by row, as they do on screen.
 #pragma once
 
+#include "expression.h"
+
+#include "platform/db/types.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -29,6 +34,11 @@ public:
     const QString& name() const { return name_; }
     db::DataSet& dataSet() const { return data_; }
     QStringList fieldNames() const;
+    // What each field's values are, in the order of fieldNames(): what the field's type settles for
+    // a table or an in-memory table, Unknown for a statement's column unless told.
+    std::vector<ValueKind> fieldKinds() const;
+    // Those of a statement's columns, as its declared types settle them.
+    void setFieldKinds(std::vector<ValueKind> kinds) { kinds_ = std::move(kinds); }
     // -1 when the data set has no field of that name (ignoring case).
     int fieldIndex(const QString& field) const;
     // The current row's value; null when the pipeline has no current row.
@@ -42,7 +52,13 @@ public:
 private:
     QString name_;
     db::DataSet& data_;
+    std::optional<std::vector<ValueKind>> kinds_;
 };
+
+// What the values of a field of this type are.
+ValueKind valueKindOf(db::FieldType type);
+// What the values of a statement's column are, by the type its declared type settles.
+std::vector<ValueKind> valueKindsOf(const std::vector<std::optional<db::FieldType>>& settled);
 
 // The pipelines of one report run: the program's data sets, by the names templates use, and the
 // statements a template brings, run read-only.

@@ -492,6 +492,9 @@ public:
     int field(const QString& pipeline, const QString& field) const override {
         return catalog_.hasField(pipeline, field) ? 0 : -1;
     }
+    ValueKind fieldKind(const QString& pipeline, const QString& field) const override {
+        return catalog_.fieldKind(pipeline, field);
+    }
     int component(const QString& name) const override { return values_.contains(name.toCaseFolded()) ? 0 : -1; }
 
 private:
@@ -506,13 +509,26 @@ TemplateError::TemplateError(const QString& templateName, const QString& fault)
           QStringLiteral("The report template \"%1\" cannot be used: %2").arg(templateName, fault).toStdString()),
       message_(QStringLiteral("The report template \"%1\" cannot be used: %2").arg(templateName, fault)) {}
 
-void Catalog::addPipeline(const QString& name, const QStringList& fields) { pipelines_[name.toCaseFolded()] = fields; }
+void Catalog::addPipeline(const QString& name, const QStringList& fields,
+                          const std::vector<ValueKind>& kinds) {
+    pipelines_[name.toCaseFolded()] = fields;
+    kinds_[name.toCaseFolded()] = kinds;
+}
 
 bool Catalog::hasPipeline(const QString& name) const { return pipelines_.contains(name.toCaseFolded()); }
 
 bool Catalog::hasField(const QString& pipeline, const QString& field) const {
     const auto it = pipelines_.find(pipeline.toCaseFolded());
     return it != pipelines_.end() && it->second.contains(field, Qt::CaseInsensitive);
+}
+
+ValueKind Catalog::fieldKind(const QString& pipeline, const QString& field) const {
+    const auto it = pipelines_.find(pipeline.toCaseFolded());
+    if (it == pipelines_.end()) return ValueKind::Unknown;
+    const std::vector<ValueKind>& kinds = kinds_.at(it->first);
+    for (qsizetype i = 0; i < it->second.size() && size_t(i) < kinds.size(); ++i)
+        if (it->second[i].compare(field, Qt::CaseInsensitive) == 0) return kinds[size_t(i)];
+    return ValueKind::Unknown;
 }
 
 namespace {

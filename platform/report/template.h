@@ -3,6 +3,7 @@
 // anything of it runs, and never writes.
 #pragma once
 
+#include "expression.h"
 #include "report_def.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 class QIODevice;
 
@@ -34,15 +36,19 @@ private:
     QString message_;
 };
 
-// The pipelines a template may name, and their fields (names ignore case).
+// The pipelines a template may name, and their fields (names ignore case), with what each field's
+// values are where its data set settles that (`kinds` in the order of `fields`, or none).
 class Catalog {
 public:
-    void addPipeline(const QString& name, const QStringList& fields);
+    void addPipeline(const QString& name, const QStringList& fields,
+                     const std::vector<ValueKind>& kinds = {});
     bool hasPipeline(const QString& name) const;
     bool hasField(const QString& pipeline, const QString& field) const;
+    ValueKind fieldKind(const QString& pipeline, const QString& field) const;
 
 private:
     std::map<QString, QStringList> pipelines_; // by case-folded name
+    std::map<QString, std::vector<ValueKind>> kinds_;
 };
 
 // The longest name a component, group, pipeline or hook may have.
@@ -63,8 +69,8 @@ ReportDef readTemplateToMend(const QByteArray& json, const QString& templateName
 ReportDef readTemplate(QIODevice& device, const QString& templateName);
 
 // Checks what the JSON alone cannot tell: the pipelines, fields and hooks a template names exist,
-// its expressions compile. The template's own SQL data sets belong in the catalog by then.
-// Throws TemplateError.
+// its expressions compile, a field whose kind the catalog knows is used as that kind. The
+// template's own SQL data sets belong in the catalog by then. Throws TemplateError.
 void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& hooks, const QString& templateName);
 
 // The pipelines the report reads, each once, folded: those its bodies and components name and

@@ -8,6 +8,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/report/expression.h"
+#include "platform/report/pipeline.h"
 #include "platform/ui/formats.h"
 #include "reports/template_store.h"
 #include "schema/schema.h"
@@ -725,7 +726,8 @@ namespace {
 struct EnoughRows {};
 } // namespace
 
-QStringList statementColumns(const QString& folder, const report::SqlDataSetDef& dataSet, QString* error) {
+QStringList statementColumns(const QString& folder, const report::SqlDataSetDef& dataSet, QString* error,
+                             std::vector<report::ValueKind>* kinds) {
     if (!looksLikeOneSelect(dataSet.sql)) {
         if (error) *error = OnlyOneSelectMessage;
         return {};
@@ -738,6 +740,7 @@ QStringList statementColumns(const QString& folder, const report::SqlDataSetDef&
         query.setSql({dataSet.sql});
         for (const report::SqlParam& p : dataSet.params)
             query.setParam(p.name, p.value);
+        if (kinds) *kinds = report::valueKindsOf(query.settledColumnTypes());
         return query.columnNames();
     } catch (const db::Error& e) {
         if (error) *error = e.kind() == db::Error::Kind::ReadOnly ? OnlyOneSelectMessage : e.message();

@@ -3,6 +3,7 @@
 // for a data set's name and statement, and a test run of a statement on a read-only connection.
 #pragma once
 
+#include "platform/report/expression.h"
 #include "platform/report/report_def.h"
 
 #include <QDate>
@@ -180,9 +181,10 @@ struct TestRunLimits {
 
 // The names of the columns the data set's statement gives, found on a read-only connection of the
 // data folder `folder` without reading a row; empty, with `error` said, when the statement is
-// refused or SQLite cannot prepare it.
+// refused or SQLite cannot prepare it. `kinds`, when given, gets what each column's values are
+// where its declared type settles that.
 QStringList statementColumns(const QString& folder, const report::SqlDataSetDef& dataSet,
-                             QString* error = nullptr);
+                             QString* error = nullptr, std::vector<report::ValueKind>* kinds = nullptr);
 
 // Runs the data set's statement on a read-only connection of the data folder `folder`, keeping the
 // first rows. A refused statement, a SQLite error, Cancel and the time limit come back in `error`;

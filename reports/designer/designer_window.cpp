@@ -340,10 +340,12 @@ void DesignerWindow::dataSetsChanged() {
             fields[set.name] = it->second;
             continue;
         }
-        fields[set.name] = {key, statementColumns(dm_.euDatabase.path(), set)};
+        fields[set.name] = {key,
+                            statementColumns(dm_.euDatabase.path(), set, nullptr, &dataSetKinds_[set.name])};
         changed = true;
     }
     if (!changed) return;
+    std::erase_if(dataSetKinds_, [&](const auto& kinds) { return !fields.contains(kinds.first); });
     dataSetFields_ = std::move(fields);
     fillFieldList();
     properties_->setPipelines(allPipelines());
@@ -422,7 +424,23 @@ QStringList DesignerWindow::valueComponents() const {
 }
 
 QString DesignerWindow::expressionFault(const QString& text) const {
-    return reports::expressionFault(text, allPipelines(), valueComponents());
+    const report::Catalog known = catalog();
+    return reports::expressionFault(
+        text, allPipelines(), valueComponents(),
+        [&known](const QString& pipeline, const QString& field) { return known.fieldKind(pipeline, field); });
+}
+
+report::Catalog DesignerWindow::catalog() const {
+    report::Catalog catalog;
+    for (const auto& [pipeline, fields] : allPipelines()) {
+        std::vector<report::ValueKind> kinds;
+        if (const report::Pipeline* p = dm_.pipelines().find(pipeline))
+            kinds = p->fieldKinds();
+        else if (const auto it = dataSetKinds_.find(pipeline); it != dataSetKinds_.end())
+            kinds = it->second;
+        catalog.addPipeline(pipeline, fields, kinds);
+    }
+    return catalog;
 }
 
 std::optional<QString> DesignerWindow::editExpression(const QString& text) {
@@ -452,7 +470,10 @@ std::optional<QString> DesignerWindow::editExpression(const QString& text) {
         }
         return {};
     };
+    const report::Catalog known = catalog();
     ExpressionEditor editor(text, allPipelines(), components, hooks_.valueHookNames(), currentValue, this);
+    editor.setFieldKind(
+        [&known](const QString& pipeline, const QString& field) { return known.fieldKind(pipeline, field); });
     // Opened from another dialog (the groups, a chart's points), it shows above that one.
     QWidget* owner = QApplication::activeModalWidget();
     if (pelmo::ui::execAbove(editor, owner ? owner : this) != QDialog::Accepted) return std::nullopt;
@@ -660,6 +681,7 @@ bool DesignerWindow::openReport(int itemId) {
 }
 
 bool DesignerWindow::closeReport() {
+    if (!properties_->takeTyped()) return false;
     if (!design_->isModified()) return true;
     const QString name = name_.isEmpty() ? QStringLiteral("New Report") : name_;
     switch (Dialogs::instance().yesNoCancel(QStringLiteral("Do you want to save the changes to \"%1\"?").arg(name))) {
@@ -679,9 +701,7 @@ bool DesignerWindow::readsBack(const report::ReportDef& def) const {
     const QString name = name_.isEmpty() ? QStringLiteral("New Report") : name_;
     try {
         const report::ReportDef read = report::readTemplate(report::writeTemplate(def), name);
-        report::Catalog catalog;
-        for (const auto& [pipeline, fields] : allPipelines()) catalog.addPipeline(pipeline, fields);
-        report::checkTemplate(read, catalog, hooks_, name);
+        report::checkTemplate(read, catalog(), hooks_, name);
     } catch (const report::TemplateError& e) {
         Dialogs::instance().error(e.message());
         return false;
@@ -690,6 +710,7 @@ bool DesignerWindow::readsBack(const report::ReportDef& def) const {
 }
 
 bool DesignerWindow::save() {
+    if (!properties_->takeTyped()) return false;
     if (!itemId_) return saveAs();
     report::ReportDef def = design_->def();
     def.name = name_;
@@ -701,6 +722,7 @@ bool DesignerWindow::save() {
 }
 
 bool DesignerWindow::saveAs() {
+    if (!properties_->takeTyped()) return false;
     report::ReportDef def = design_->def();
     if (!readsBack(def)) return false;
     offeredFolder_ = folderId_;
@@ -731,7 +753,8 @@ bool DesignerWindow::saveAs() {
 }
 
 bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == programWindow_ && event->type() == QEvent::Close && isVisible() && design_->isModified()) {
+    // What is typed in the property panel counts as a change not saved.
+    if (watched == programWindow_ && event->type() == QEvent::Close && isVisible()) {
         bool close = true;
         pelmo::ui::runGuarded(this, [&] { close = closeReport(); });
         if (!close) {
@@ -870,6 +893,14 @@ void DesignerWindow::paste() {
 }
 
 void DesignerWindow::tabChanged(int index) {
+    // What is typed in the property panel is taken before another tab shows; refused, the tab
+    // shown stays.
+    if (index != shownTab_ && !properties_->takeTyped()) {
+        const QSignalBlocker blocker(tabs_);
+        tabs_->setCurrentIndex(shownTab_);
+        return;
+    }
+    shownTab_ = index;
     // The edit commands are the canvas's, but for Delete, which the Data tab has too.
     for (const char* name :
          {"Cut1", "Copy1", "Paste1", "SelectAll1", "Align1", "BringToFront1", "SendToBack1"})

@@ -4,6 +4,7 @@
 // explorer's folders under its rules.
 #pragma once
 
+#include "platform/report/expression.h"
 #include "reports/designer/property_panel.h"
 #include "reports/explorer_commands.h"
 
@@ -22,6 +23,7 @@ class QTreeWidget;
 class QVBoxLayout;
 
 namespace report {
+class Catalog;
 class Hooks;
 class PageView;
 struct Document;
@@ -120,6 +122,8 @@ private:
     std::pair<int, std::optional<QPointF>> pastePlace() const;
     // Whether the report can be read back as it would be saved; says why not.
     bool readsBack(const report::ReportDef& def) const;
+    // The pipelines of allPipelines(), with what their fields' values are where that is settled.
+    report::Catalog catalog() const;
     QStringList breakFields() const;
     // The variables and calculated fields of the whole report, which expressions may read.
     QStringList valueComponents() const;
@@ -136,7 +140,10 @@ private:
     DataPage* dataPage_ = nullptr;
     // Each data set's statement (with its parameter count) and the columns it gave.
     std::map<QString, std::pair<QString, QStringList>> dataSetFields_;
+    // What each data set's columns hold, where their declared types settle it.
+    std::map<QString, std::vector<report::ValueKind>> dataSetKinds_;
     QTabWidget* tabs_ = nullptr;
+    int shownTab_ = 0;
     QWidget* previewPage_ = nullptr;
     QVBoxLayout* previewLayout_ = nullptr;
     QWidget* previewContent_ = nullptr;

@@ -23,9 +23,13 @@ constexpr int InsertRole = Qt::UserRole;
 // The names the designer knows, each a slot: the fields of its pipelines, then its components.
 class DesignerNames : public report::ExpressionNames {
 public:
-    DesignerNames(const PipelineFields& pipelines, const QStringList& components) : components_(components) {
+    DesignerNames(const PipelineFields& pipelines, const QStringList& components, const FieldKind& kind)
+        : components_(components), kind_(kind) {
         for (const auto& [pipeline, fields] : pipelines)
             for (const QString& field : fields) fields_.push_back({pipeline, field});
+    }
+    report::ValueKind fieldKind(const QString& pipeline, const QString& field) const override {
+        return kind_ ? kind_(pipeline, field) : report::ValueKind::Unknown;
     }
     int field(const QString& pipeline, const QString& field) const override {
         for (size_t i = 0; i < fields_.size(); ++i)
@@ -44,6 +48,7 @@ public:
 private:
     std::vector<std::pair<QString, QString>> fields_;
     QStringList components_;
+    const FieldKind& kind_;
 };
 
 // The current rows' values; a component has none until the report prints.
@@ -75,8 +80,9 @@ QString shown(const QVariant& value) {
 
 } // namespace
 
-QString expressionFault(const QString& text, const PipelineFields& pipelines, const QStringList& components) {
-    const DesignerNames names(pipelines, components);
+QString expressionFault(const QString& text, const PipelineFields& pipelines, const QStringList& components,
+                        const FieldKind& kind) {
+    const DesignerNames names(pipelines, components, kind);
     try {
         report::Expression::compile(text, names);
     } catch (const report::ExpressionError& e) {
@@ -171,7 +177,7 @@ void ExpressionEditor::accept() {
 }
 
 QString ExpressionEditor::check() {
-    const DesignerNames names(pipelines_, components_);
+    const DesignerNames names(pipelines_, components_, fieldKind_);
     QString said;
     try {
         const report::Expression expression = report::Expression::compile(text(), names);

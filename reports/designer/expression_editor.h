@@ -4,6 +4,7 @@
 // stand on.
 #pragma once
 
+#include "platform/report/expression.h"
 #include "reports/designer/property_panel.h"
 
 #include <QDialog>
@@ -15,9 +16,13 @@ class QPlainTextEdit;
 
 namespace pelmo::reports {
 
+// What the values of a pipeline's field are, where its data set settles that.
+using FieldKind = std::function<report::ValueKind(const QString& pipeline, const QString& field)>;
+
 // Why `text` cannot be used as an expression over these pipelines and components ("... at position
 // n"), or empty when it can: the judgement of the editor's Check and OK, without the editor.
-QString expressionFault(const QString& text, const PipelineFields& pipelines, const QStringList& components);
+QString expressionFault(const QString& text, const PipelineFields& pipelines, const QStringList& components,
+                        const FieldKind& kind = {});
 
 class ExpressionEditor : public QDialog {
     Q_OBJECT
@@ -30,6 +35,8 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    // Check and OK refuse a field used as what its values are not (a text field times a number).
+    void setFieldKind(FieldKind kind) { fieldKind_ = std::move(kind); }
     // Puts `text` in at the cursor.
     void insert(const QString& text);
     // Parses and works out the text; what it shows: "Value: ..." or the error with its position,
@@ -42,6 +49,7 @@ private:
     PipelineFields pipelines_;
     QStringList components_;
     CurrentValue currentValue_;
+    FieldKind fieldKind_;
     QPlainTextEdit* edit_ = nullptr;
     QLabel* result_ = nullptr;
 };

@@ -77,6 +77,22 @@ void PropertyPanel::setPipelines(PipelineFields pipelines) {
     rebuild();
 }
 
+bool PropertyPanel::takeTyped() {
+    QWidget* focused = window()->focusWidget();
+    // Only a box of the form shown: one of a form being replaced has had its say.
+    if (!focused || !form_ || !form_->isAncestorOf(focused)) return true;
+    refused_ = false;
+    // A number box types into a line of its own: the box is what takes it.
+    for (QWidget* w = focused; w != form_; w = w->parentWidget())
+        if (auto* number = qobject_cast<QAbstractSpinBox*>(w)) {
+            number->interpretText();
+            emit number->editingFinished();
+            return !refused_;
+        }
+    if (auto* edit = qobject_cast<QLineEdit*>(focused)) emit edit->editingFinished();
+    return !refused_;
+}
+
 void PropertyPanel::buildBandForm(QFormLayout& form, int band) {
     const report::Band b = design_.body().bands.at(size_t(band));
     const auto apply = [this, band](const QString& text, std::function<void(report::Band&)> change) {
@@ -218,6 +234,7 @@ void PropertyPanel::rebuild() {
             // Names are the report's: a sub-report's component may not take one the main report uses.
             if (wanted.isEmpty() ||
                 (wanted.compare(old, Qt::CaseInsensitive) != 0 && design_.nameInUse(wanted))) {
+                refused_ = true;
                 Dialogs::instance().error(QStringLiteral("The name \"%1\" cannot be used: another component has it, "
                                                          "or it is empty.").arg(wanted));
                 name->setText(old);
@@ -225,6 +242,7 @@ void PropertyPanel::rebuild() {
             }
             // Only a name the report can be read back with: the same rule as where reports are read.
             if (const QString fault = report::nameFault(wanted); !fault.isEmpty()) {
+                refused_ = true;
                 Dialogs::instance().error(QStringLiteral("The name cannot be used: %1.").arg(fault));
                 name->setText(old);
                 return;
@@ -251,14 +269,14 @@ void PropertyPanel::rebuild() {
                               const ExpressionCheck& check) {
         auto* edit = new QLineEdit(value, form_);
         edit->setObjectName(QString::fromLatin1(objectName));
-        connect(edit, &QLineEdit::editingFinished, this, [apply, edit, set, caption, value, check] {
+        connect(edit, &QLineEdit::editingFinished, this, [this, apply, edit, set, caption, value, check] {
             if (edit->text() == value) return;
             const QString text = edit->text();
             if (check && !text.trimmed().isEmpty()) {
                 bool refused = false;
                 pelmo::ui::runGuarded([&] {
                     if (const QString fault = check(text); !fault.isEmpty()) {
-                        refused = true;
+                        refused = refused_ = true;
                         edit->setText(value);
                         Dialogs::instance().error(
                             QStringLiteral("The expression \"%1\" is wrong: %2.").arg(text.left(80), fault));

@@ -47,6 +47,9 @@ public:
     void setExpressionCheck(ExpressionCheck check) { expressionCheck_ = std::move(check); }
     // The pipelines offered, as the report's data sets change.
     void setPipelines(PipelineFields pipelines);
+    // Takes what is typed in the box that has the focus as leaving the box does: applied, or refused
+    // with its message; false when refused. A command on the whole report asks this first.
+    bool takeTyped();
 
 private:
     void rebuild();
@@ -60,6 +63,8 @@ private:
     QWidget* form_ = nullptr;
     ExpressionEditor expressionEditor_;
     ExpressionCheck expressionCheck_;
+    // Set when a box refuses what was typed in it.
+    bool refused_ = false;
 };
 
 } // namespace pelmo::reports

@@ -9,10 +9,12 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/designer/data_page.h"
 #include "reports/designer/data_sets.h"
+#include "reports/designer/design_canvas.h"
 #include "reports/designer/designer_window.h"
 #include "reports/designer/dictionary_editor.h"
 #include "reports/designer/expression_editor.h"
 #include "reports/designer/groups_dialog.h"
+#include "reports/designer/property_panel.h"
 #include "reports/designer/report_design.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
@@ -736,6 +738,77 @@ TEST_F(ReportDesignerDataTest, PreviewReadsASlowDataSetUnderAProgressBoxWhoseCan
     designer->showPreview();
     EXPECT_EQ(clicked, -1) << "the unused data set was run";
     EXPECT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+}
+
+TEST_F(ReportDesignerDataTest,
+       AFieldUsedAsWhatItIsNotIsRefusedWhereTypedAndAtSaveAndPreviewSaysWhereAFaultCameFrom) {
+    // Meals' Food is a text and Amount a number, as the table declares them; Name is a text only
+    // running the statement tells.
+    designer->dataPage().putDataSet(-1,
+                                    {"MealRows", "SELECT \"Food\", \"Amount\", \"Day\" FROM \"meals\"", {}});
+    designer->dataPage().putDataSet(-1, {"Named", "SELECT \"Person\" || '' AS \"Name\" FROM \"Person\"", {}});
+    design().setMainPipeline("Named");
+    int detail = 0;
+    while (design().body().bands[size_t(detail)].kind != report::BandKind::Detail)
+        ++detail;
+    const QString calc = design().addComponent(report::ComponentKind::CalcField, detail, {0, 0});
+    design().change({calc}, "Expression", [](report::Component& c) { c.expression = "length(Named.Name)"; });
+    const QString variable = design().addComponent(report::ComponentKind::Variable, detail, {40, 0});
+    designer->canvas().select({variable});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* box = designer->findChild<PropertyPanel*>("PropertyPanel")->findChild<QLineEdit*>("ExpressionEdit");
+    const auto type = [&](const QString& text) {
+        box->setText(text);
+        emit box->editingFinished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        box = designer->findChild<PropertyPanel*>("PropertyPanel")->findChild<QLineEdit*>("ExpressionEdit");
+        return dialogs->takeTexts();
+    };
+    const std::pair<QString, QString> refused[] = {
+        {"MealRows.Food * 2", "A number is needed here at position 15"},
+        {"round(" + calc + ", 20)", "round takes 0 to 15 decimals at position 1"},
+        {"upper(MealRows.Amount)", "A text is needed here at position 1"},
+        {"MealRows.Day + 1", "A number is needed here at position 14"},
+        {"if(MealRows.Food = 1, 0, 1)", "These values cannot be compared at position 18"},
+    };
+    for (const auto& [text, fault] : refused) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(type(text),
+                  QStringList{QStringLiteral("The expression \"%1\" is wrong: %2.").arg(text, fault)});
+        EXPECT_EQ(design().component(variable)->expression, "");
+    }
+    for (const QString& text : {QString("round(" + calc + " * 4.2, 1)"), QString("MealRows.Food + ' (meal)'"),
+                                QString("Named.Name * 2")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(type(text).isEmpty());
+        EXPECT_EQ(design().component(variable)->expression, text);
+    }
+
+    // Stored before the box checked, Save refuses it, naming the component.
+    design().change({variable}, "Expression",
+                    [](report::Component& c) { c.expression = "MealRows.Food * 2"; });
+    EXPECT_FALSE(designer->saveAs());
+    QStringList said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("(" + variable + ")")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("A number is needed here at position 15")) << said[0].toStdString();
+
+    // What only printing finds, the preview says with the component or the data set it came from.
+    design().change({variable}, "Expression", [](report::Component& c) { c.expression = "Named.Name * 2"; });
+    designer->showPreview();
+    QString shown = designer->findChild<QLabel*>("PreviewMessage")->text();
+    EXPECT_TRUE(
+        shown.contains("\"Named.Name * 2\" is wrong: A number is needed here at position 12, at " + variable))
+        << shown.toStdString();
+    designer->dataPage().putDataSet(
+        -1, {"Overflow", "SELECT abs(-9223372036854775808) AS x FROM \"Person\"", {}});
+    design().setMainPipeline("Overflow");
+    design().change({variable}, "Expression", [](report::Component& c) { c.expression = "Overflow.x"; });
+    designer->showPreview();
+    shown = designer->findChild<QLabel*>("PreviewMessage")->text();
+    EXPECT_TRUE(shown.startsWith("The data set \"Overflow\" cannot be read: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("integer overflow")) << shown.toStdString();
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
 TEST_F(ReportDesignerDataTest, AStatementCannotReadACodeAddressThroughFts3Tokenizer) {

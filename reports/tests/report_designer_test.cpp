@@ -1407,6 +1407,104 @@ TEST_F(ReportDesignerTest, ExpressionsAndNamesAreCheckedWhereTypedAndSaveRefuses
     EXPECT_NO_THROW(pelmo::reports::layoutOverModule(dm, stored, report::Hooks{}, nullptr));
 }
 
+TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWholeReportCommandGoesOn) {
+    design().setMainPipeline("Weights_DB");
+    const QString variable =
+        design().addComponent(ComponentKind::Variable, bandIndex(design().def(), BandKind::Detail), {0, 0});
+    design().change({variable}, "Expression",
+                    [](report::Component& c) { c.expression = "round(Weights_DB.ActualWeight * 4.184, 1)"; });
+    chosenFolder = mine;
+    dialogs->answerInput("Typed");
+    ASSERT_TRUE(designer->saveAs());
+    ASSERT_EQ(dialogs->takeTexts(), QStringList{"Report name:"});
+    const int id = *designer->itemId();
+    const auto stored = [&] {
+        return report::readTemplate(explorer->commands().templateBytes(id), "Typed")
+            .body.bands.at(size_t(bandIndex(design().def(), BandKind::Detail)))
+            .components.at(0)
+            .expression;
+    };
+    designer->show();
+    QApplication::setActiveWindow(designer);
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    // Typed into the box, which keeps the focus, as a user types before a command's key.
+    const auto type = [&](const QString& text) {
+        designer->canvas().select({variable});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* edit =
+            designer->findChild<PropertyPanel*>("PropertyPanel")->findChild<QLineEdit*>("ExpressionEdit");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        return edit;
+    };
+
+    // Ctrl+S in the box saves what it shows.
+    QTest::keyClick(type("round(Weights_DB.ActualWeight * 4.2, 1)"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+    EXPECT_EQ(stored(), "round(Weights_DB.ActualWeight * 4.2, 1)");
+    EXPECT_FALSE(design().isModified());
+
+    // Each command on the whole report takes it first, or stops where the box refuses it.
+    const QString question = "Do you want to save the changes to \"Typed\"?";
+    struct Case {
+        const char* command;
+        std::function<void()> answer; // what the command is answered with once it goes on
+        std::function<bool()> run;    // whether it went on
+    };
+    const Case cases[] = {
+        {"Save", [] {}, [&] { return designer->save(); }},
+        {"Save As", [&] { dialogs->answerInput(std::nullopt); },
+         [&] {
+             designer->saveAs();
+             return dialogs->texts().contains("Report name:");
+         }},
+        {"Preview tab", [] {},
+         [&] {
+             tabs->setCurrentIndex(tabs->indexOf(designer->findChild<QWidget*>("PreviewPage")));
+             const bool shown = tabs->currentIndex() != 0;
+             tabs->setCurrentIndex(0);
+             return shown;
+         }},
+        {"Close", [&] { dialogs->answer(Dialogs::Answer::Cancel); },
+         [&] {
+             designer->close();
+             return dialogs->texts().contains(question);
+         }},
+        {"Program close", [&] { dialogs->answer(Dialogs::Answer::Cancel); },
+         [&] {
+             window.close();
+             return dialogs->texts().contains(question);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString expression = QStringLiteral("Weights_DB.ActualWeight * %1").arg(++n);
+        type(expression);
+        c.answer();
+        EXPECT_TRUE(c.run());
+        dialogs->takeTexts();
+        EXPECT_EQ(design().component(variable)->expression, expression);
+        if (c.command == std::string("Save")) {
+            EXPECT_EQ(stored(), expression);
+        }
+
+        const QByteArray before = explorer->commands().templateBytes(id);
+        type("Weights_DB.ActualWeight * (2");
+        EXPECT_FALSE(c.run());
+        const QStringList said = dialogs->takeTexts();
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        EXPECT_TRUE(said[0].startsWith("The expression \"Weights_DB.ActualWeight * (2\" is wrong: "))
+            << said[0].toStdString();
+        EXPECT_EQ(design().component(variable)->expression, expression);
+        EXPECT_EQ(explorer->commands().templateBytes(id), before);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_TRUE(designer->isVisible());
+    }
+    EXPECT_EQ(dialogs->pendingAnswers(), 0);
+}
+
 TEST_F(ReportDesignerTest, ARenamedGroupIsRenamedInTheCalculatedFieldsThatResetOnIt) {
     buildWeightsReport();
     std::vector<report::Group> groups = design().def().body.groups;

@@ -159,20 +159,64 @@ TEST(Expression, FaultsNameTheirPosition) {
 }
 
 TEST(Expression, ValuesOfTheWrongKindFailAtTheirOperator) {
-    const Row row;
-    const std::pair<const char*, int> cases[] = {
-        {"1 + Meals.Food", 3}, {"Meals.Food * 2", 12}, {"upper(3)", 1}, {"1 = 'a'", 3}, {"1 and true", 3},
-        {"year('2024')", 1},
+    // Where the kinds are known (constants, fields whose data set settles them) compiling finds the
+    // fault; where they are not, running does; at the same place, in the same words.
+    class KnownKinds : public Row {
+    public:
+        ValueKind fieldKind(const QString&, const QString& field) const override {
+            const QStringList numbers{"Protein_g", "Fat_g"};
+            if (numbers.contains(field, Qt::CaseInsensitive)) return ValueKind::Number;
+            if (field.compare("Food", Qt::CaseInsensitive) == 0) return ValueKind::Text;
+            if (field.compare("Day", Qt::CaseInsensitive) == 0) return ValueKind::Date;
+            return ValueKind::Unknown;
+        }
     };
-    for (const auto& [text, position] : cases) {
-        SCOPED_TRACE(text);
-        const Expression e = Expression::compile(text, row);
+    struct Case {
+        const char* text;
+        int position;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"1 + Meals.Food", 3, "A number is needed here"},
+        {"Meals.Food * 2", 12, "A number is needed here"},
+        {"upper(3)", 1, "A text is needed here"},
+        {"upper(Meals.Fat_g)", 1, "A text is needed here"},
+        {"1 = 'a'", 3, "These values cannot be compared"},
+        {"Meals.Day = 'a'", 11, "These values cannot be compared"},
+        {"max(Meals.Food, Meals.Fat_g)", 1, "These values cannot be compared"},
+        {"1 and true", 3, "true or false is needed here"},
+        {"if(Meals.Food, 1, 2)", 1, "true or false is needed here"},
+        {"year('2024')", 1, "A date is needed here"},
+        {"daysBetween(Meals.Day, Meals.Food)", 1, "A date is needed here"},
+        {"formatDate(Meals.Protein_g, 'yyyy')", 1, "formatDate needs a date"},
+        {"round(Meals.Fat_g, 20)", 1, "round takes 0 to 15 decimals"},
+        {"round(Meals.Fat_g, -(8 * 2))", 1, "round takes 0 to 15 decimals"},
+    };
+    const Row unknown;
+    const KnownKinds known;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString says = QStringLiteral("%1 at position %2").arg(c.says).arg(c.position);
         try {
-            e.evaluate(row);
+            Expression::compile(c.text, unknown).evaluate(unknown);
             ADD_FAILURE() << "evaluated";
         } catch (const ExpressionError& error) {
-            EXPECT_EQ(error.position(), position) << error.text().toStdString();
+            EXPECT_EQ(error.text(), says);
         }
+        try {
+            Expression::compile(c.text, known);
+            ADD_FAILURE() << "compiled";
+        } catch (const ExpressionError& error) {
+            EXPECT_EQ(error.text(), says);
+        }
+    }
+    // What may hold either kind, or holds the one needed, compiles.
+    for (const char* text :
+         {"Meals.Food + ' bran'", "if(isnull(Meals.Missing), 0, Meals.Protein_g) * 2",
+          "round(Meals.Fat_g * 4.2, 15)", "Total * Meals.Fat_g", "Meals.Missing + 1",
+          "coalesce(Meals.Food, Total) + 1", "year(Meals.Day) > 2000 and Meals.Food <> ''"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NO_THROW(Expression::compile(text, known));
     }
 }
 
