@@ -89,10 +89,8 @@ QString saveGridToFile(const GridView& view, const ExportCommand& command) {
     if (!choice) return {};
     const std::optional<ExportFormat> format = exportFormatOfFilterIndex(choice->filterIndex);
     if (!format) return {};
-    // The file gets the chosen type's extension, whatever was typed.
-    QString path = choice->path;
-    const QString extension = exportExtension(*format);
-    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0) path += u'.' + extension;
+    // The dialog gave the name with the chosen type's extension, and asked about a file of that name.
+    const QString path = choice->path;
     try {
         exportToFile(*format, *view.exportSource(command.selectedOnly), path);
     } catch (const ExportError& e) {
