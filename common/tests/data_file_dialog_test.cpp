@@ -112,7 +112,8 @@ TEST_F(DataFileDialogTest, TheSaveDialogMakesTheFolderAndAsksBeforeReplacing) {
     dialogs->answerNo();
     dialogs->answerSaveFile(std::nullopt);
     EXPECT_EQ(pelmo::common::askSaveFile(kind, "Saving", "a.sav"), std::nullopt);
-    EXPECT_EQ(dialogs->texts(), QStringList({"Saving", "a.sav already exists.\rDo you want to replace it?", "Saving"}));
+    EXPECT_EQ(dialogs->texts(),
+              QStringList({"Saving", "a.sav already exists.\rDo you want to replace it?", "Saving"}));
     dialogs->answerSaveFile(pelmo::ui::FileChoice{dir.filePath("Saved/a")});
     dialogs->answerYes();
     EXPECT_EQ(pelmo::common::askSaveFile(kind, "Saving", "a.sav"), dir.filePath("Saved/a.sav"));

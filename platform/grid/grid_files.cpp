@@ -89,7 +89,8 @@ QString saveGridToFile(const GridView& view, const ExportCommand& command) {
     if (!choice) return {};
     const std::optional<ExportFormat> format = exportFormatOfFilterIndex(choice->filterIndex);
     if (!format) return {};
-    // The dialog gave the name with the chosen type's extension, and asked about a file of that name.
+    // Written under the dialog's name as it is: the dialog added the type's extension and asked about
+    // the file of that name, so another extension added here would replace a file unasked.
     const QString path = choice->path;
     try {
         exportToFile(*format, *view.exportSource(command.selectedOnly), path);

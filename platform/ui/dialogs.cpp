@@ -150,8 +150,7 @@ std::optional<FilesChosen> runFileDialog(const FileDialogOptions& options, QFile
     }
     const QString suffix = bareSuffix(options.defaultSuffix);
     if (mode == QFileDialog::AcceptOpen && !suffix.isEmpty()) {
-        // A name typed without an extension gets the chosen filter's, so that an export's format (chosen
-        // by the filter) and its file name agree.
+        // A name typed without an extension opens the file of the chosen filter's.
         auto follow = [&dialog, suffix](const QString& nameFilter) {
             static const QRegularExpression single(QStringLiteral(R"(\(\*\.(\w+)\)$)"));
             const auto m = single.match(nameFilter);
@@ -249,10 +248,12 @@ QString Dialogs::savedName(const QString& chosen, const FileDialogOptions& optio
     if (name.isEmpty()) return chosen;
     const QStringList extensions = filterExtensions(options.filter, filterIndex);
     if (extensions.isEmpty())
-        return fallback.isEmpty() || !QFileInfo(chosen).suffix().isEmpty() ? chosen : chosen + u'.' + fallback;
+        return fallback.isEmpty() || !QFileInfo(chosen).suffix().isEmpty() ? chosen
+                                                                           : chosen + u'.' + fallback;
     for (const QString& extension : extensions)
         if (name.endsWith(u'.' + extension, Qt::CaseInsensitive)) return chosen;
-    return chosen + u'.' + (extensions.contains(fallback, Qt::CaseInsensitive) ? fallback : extensions.constFirst());
+    return chosen + u'.' +
+           (extensions.contains(fallback, Qt::CaseInsensitive) ? fallback : extensions.constFirst());
 }
 
 std::optional<FileChoice> Dialogs::saveFile(const FileDialogOptions& options) {

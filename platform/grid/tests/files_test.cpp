@@ -142,7 +142,8 @@ TEST_F(FilesFixture, AnExportOverAnEarlierOneAsksFirstAndNoWritesNothing) {
     const ExportCommand command{QStringLiteral("MealsGrid"), QStringLiteral("Save Meals Grid to a file"),
                                 QStringLiteral("MealsGrid")};
     const QString folder = ProgramFolder::filePath(QStringLiteral("MealsGrid"));
-    for (const auto& [filterIndex, written] : {std::pair{1, "MealsGrid.xls"}, std::pair{4, "MealsGrid.txt"}}) {
+    for (const auto& [filterIndex, written] :
+         {std::pair{1, "MealsGrid.xls"}, std::pair{4, "MealsGrid.txt"}}) {
         SCOPED_TRACE(written);
         const QString path = folder + u'/' + QLatin1String(written);
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -156,8 +157,8 @@ TEST_F(FilesFixture, AnExportOverAnEarlierOneAsksFirstAndNoWritesNothing) {
         dialogs->answerSaveFile(std::nullopt);
         EXPECT_EQ(saveGridToFile(*view, command), QString());
         EXPECT_EQ(dialogs->pendingAnswers(), 0);
-        EXPECT_TRUE(dialogs->texts().contains(QLatin1String(written) +
-                                              QStringLiteral(" already exists.\rDo you want to replace it?")));
+        EXPECT_TRUE(dialogs->texts().contains(
+            QLatin1String(written) + QStringLiteral(" already exists.\rDo you want to replace it?")));
         ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
         EXPECT_EQ(earlier.readAll(), "earlier");
         earlier.close();

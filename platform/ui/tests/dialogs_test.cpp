@@ -147,8 +147,8 @@ TEST(QtDialogsTest, ANameTypedWithoutItsExtensionOverAFileWithItIsAskedAbout) {
             }
         });
         answer.start(10);
-        const auto choice =
-            dialogs.saveFile({"Save Meals Grid to a file", folder, "MealsGrid", ExportFilter, c.filterIndex, "xls", true});
+        const auto choice = dialogs.saveFile(
+            {"Save Meals Grid to a file", folder, "MealsGrid", ExportFilter, c.filterIndex, "xls", true});
         answer.stop();
         EXPECT_EQ(asked, QStringList{QString(c.existing) + " already exists.\nDo you want to replace it?"});
         EXPECT_EQ(dialogsShown, c.replace ? 1 : 2);
@@ -171,7 +171,8 @@ TEST(DialogsTest, ASaveAsksAboutTheFileItWillWriteAndNoChoosesAgain) {
     existing.close();
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     Dialogs& d = Dialogs::instance();
-    const FileDialogOptions options{"Save Meals Grid to a file", dir.path(), "MealsGrid", ExportFilter, 1, "xls", true};
+    const FileDialogOptions options{
+        "Save Meals Grid to a file", dir.path(), "MealsGrid", ExportFilter, 1, "xls", true};
 
     dialogs.answerSaveFile(FileChoice{dir.filePath("MealsGrid"), 1});
     dialogs.answerNo();
@@ -180,7 +181,8 @@ TEST(DialogsTest, ASaveAsksAboutTheFileItWillWriteAndNoChoosesAgain) {
     EXPECT_EQ(dialogs.takeTexts(), QStringList({"Save Meals Grid to a file",
                                                 "MealsGrid.xls already exists.\rDo you want to replace it?",
                                                 "Save Meals Grid to a file"}));
-    EXPECT_EQ(dialogs.lastFileOptions().fileName, "MealsGrid.xls") << "the dialog opens again on the name asked about";
+    EXPECT_EQ(dialogs.lastFileOptions().fileName, "MealsGrid.xls")
+        << "the dialog opens again on the name asked about";
     EXPECT_EQ(dialogs.lastFileOptions().folder, QDir(dir.path()).absolutePath());
 
     dialogs.answerSaveFile(FileChoice{dir.filePath("MealsGrid"), 1});
@@ -201,10 +203,14 @@ TEST(DialogsTest, ASaveAsksAboutTheFileItWillWriteAndNoChoosesAgain) {
         int filterIndex;
         QString written;
     } names[] = {
-        {"a.b", ExportFilter, "xls", 1, "a.b.xls"},   {"A.XLS", ExportFilter, "xls", 1, "A.XLS"},
-        {"a.xls", ExportFilter, "xls", 4, "a.xls.txt"}, {"p", "Pictures|*.jpg;*.jpeg", "jpeg", 1, "p.jpeg"},
-        {"p.jpg", "Pictures|*.jpg;*.jpeg", "jpeg", 1, "p.jpg"}, {"r", {}, "rtf", 1, "r.rtf"},
-        {"r.txt", {}, "rtf", 1, "r.txt"},            {"any", "All files|*.*", "bin", 1, "any.bin"},
+        {"a.b", ExportFilter, "xls", 1, "a.b.xls"},
+        {"A.XLS", ExportFilter, "xls", 1, "A.XLS"},
+        {"a.xls", ExportFilter, "xls", 4, "a.xls.txt"},
+        {"p", "Pictures|*.jpg;*.jpeg", "jpeg", 1, "p.jpeg"},
+        {"p.jpg", "Pictures|*.jpg;*.jpeg", "jpeg", 1, "p.jpg"},
+        {"r", {}, "rtf", 1, "r.rtf"},
+        {"r.txt", {}, "rtf", 1, "r.txt"},
+        {"any", "All files|*.*", "bin", 1, "any.bin"},
     };
     for (const auto& n : names) {
         FileDialogOptions asked;

@@ -422,7 +422,7 @@ TEST_F(StartupWindowsTest, LeavingAWindowThatListsPeopleKeepsTheDayShown) {
     const QString unbornFile = pelmo::ui::ProgramFolder::filePath("People_Exports/Zoe.bin");
     const QString unbornAllFile = pelmo::ui::ProgramFolder::filePath("People_Exports_All/Zoe ALL.p09");
     {
-        // Another installation's files of a person born after today, whose post the load's is refused.
+        // Another installation's files of a person born after today: the load's post refuses them.
         memdata::MemTable zoe;
         zoe.copyStructure(data().PersonDB);
         zoe.open();
@@ -438,7 +438,8 @@ TEST_F(StartupWindowsTest, LeavingAWindowThatListsPeopleKeepsTheDayShown) {
         head.TableID = pelmo::files::PeopleAllSection::Person;
         head.Tablelength = qint32(image.size());
         head.HeadPerson = "Zoe";
-        for (const auto& [path, bytes] : {std::pair{unbornFile, image}, std::pair{unbornAllFile, head.bytes() + image}}) {
+        for (const auto& [path, bytes] :
+             {std::pair{unbornFile, image}, std::pair{unbornAllFile, head.bytes() + image}}) {
             QFile out(path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(bytes);
@@ -447,56 +448,21 @@ TEST_F(StartupWindowsTest, LeavingAWindowThatListsPeopleKeepsTheDayShown) {
     const QDate older(2024, 3, 4), newest(2024, 3, 5);
     const struct {
         const char* what;
-        const char* item;   // of the People window's menu
-        const char* button; // of the file dialog: "&Save" or "&Load"
-        std::function<void()> answers;
+        bool all;  // the person-all file; else the people file
+        bool save; // "&Save" to `file`; else "&Load" of it
+        QString file;
+        bool yes;         // the answer to the load's question
         bool personAdded; // the file's person is current afterwards
         QDate day;        // shown afterwards; none: the person added has no day
     } files[] = {
-        {"people file saved", "ImportExportPersononly1", "cxButton1",
-         [&] { dialogs.answerSaveFile(pelmo::ui::FileChoice{peopleFile, 1}); }, false, older},
-        {"people file not loaded", "ImportExportPersononly1", "cxButton4",
-         [&] {
-             dialogs.answerOpenFile(pelmo::ui::FileChoice{peopleFile, 1});
-             dialogs.answerNo();
-         },
-         false, older},
-        {"people file refused", "ImportExportPersononly1", "cxButton4",
-         [&] {
-             dialogs.answerOpenFile(pelmo::ui::FileChoice{unbornFile, 1});
-             dialogs.answerYes();
-         },
-         false, older},
-        {"person-all file saved", "ImportExportPersonAlltables1", "cxButton1",
-         [&] {
-             dialogs.answerYes();
-             dialogs.answerSaveFile(pelmo::ui::FileChoice{allFile, 1});
-         },
-         false, older},
-        {"person-all file not loaded", "ImportExportPersonAlltables1", "cxButton4",
-         [&] {
-             dialogs.answerOpenFile(pelmo::ui::FileChoice{allFile, 1});
-             dialogs.answerNo();
-         },
-         false, older},
-        {"person-all file refused", "ImportExportPersonAlltables1", "cxButton4",
-         [&] {
-             dialogs.answerOpenFile(pelmo::ui::FileChoice{unbornAllFile, 1});
-             dialogs.answerYes();
-         },
-         false, older},
-        {"people file loaded", "ImportExportPersononly1", "cxButton4",
-         [&] {
-             dialogs.answerOpenFile(pelmo::ui::FileChoice{peopleFile, 1});
-             dialogs.answerYes();
-         },
-         true, {}},
-        {"person-all file loaded", "ImportExportPersonAlltables1", "cxButton4",
-         [&] {
-             dialogs.answerOpenFile(pelmo::ui::FileChoice{allFile, 1});
-             dialogs.answerYes();
-         },
-         true, newest},
+        {"people file saved", false, true, peopleFile, true, false, older},
+        {"people file not loaded", false, false, peopleFile, false, false, older},
+        {"people file refused", false, false, unbornFile, true, false, older},
+        {"person-all file saved", true, true, allFile, true, false, older},
+        {"person-all file not loaded", true, false, allFile, false, false, older},
+        {"person-all file refused", true, false, unbornAllFile, true, false, older},
+        {"people file loaded", false, false, peopleFile, true, true, {}},
+        {"person-all file loaded", true, false, allFile, true, true, newest},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.what);
@@ -505,8 +471,16 @@ TEST_F(StartupWindowsTest, LeavingAWindowThatListsPeopleKeepsTheDayShown) {
         child<QPushButton>(main, "cxButton4")->click(); // "<"
         ASSERT_EQ(data().PersonDay.fieldByName("Day").asDate(), older);
         const QString shown = child<QLabel>(main, "DBText3")->text();
-        f.answers();
-        QTimer::singleShot(0, [item = f.item, button = f.button] {
+        if (f.save) {
+            if (f.all) dialogs.answerYes(); // a long save goes on
+            dialogs.answerSaveFile(pelmo::ui::FileChoice{f.file, 1});
+        } else {
+            dialogs.answerOpenFile(pelmo::ui::FileChoice{f.file, 1});
+            f.yes ? dialogs.answerYes() : dialogs.answerNo();
+        }
+        const char* item = f.all ? "ImportExportPersonAlltables1" : "ImportExportPersononly1";
+        const char* button = f.save ? "cxButton1" : "cxButton4"; // "&Save", "&Load"
+        QTimer::singleShot(0, [item, button] {
             QWidget* people = QApplication::activeModalWidget();
             if (!people) return;
             QTimer::singleShot(0, [button] {
