@@ -76,6 +76,7 @@ struct Setup {
     }
     void save() {
         dialogs.answerSaveFile(pelmo::ui::FileChoice{file, 1});
+        if (QFile::exists(file)) dialogs.answerYes(); // the last run's file is replaced
         bool failed = false;
         pelmo::foods::saveFavoritesFile(*data, "Ann", failed);
         dialogs.clearLog();

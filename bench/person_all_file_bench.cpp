@@ -118,6 +118,7 @@ struct Setup {
         data->PersonDB.locate("Person", "Ann");
         dialogs.answerYes();
         dialogs.answerSaveFile(pelmo::ui::FileChoice{file, 1});
+        if (QFile::exists(file)) dialogs.answerYes(); // the last run's file is replaced
         pelmo::people::savePersonAllFile(*data, false);
         dialogs.clearLog();
     }

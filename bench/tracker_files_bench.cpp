@@ -93,6 +93,7 @@ struct Setup {
 
     void save() {
         dialogs.answerSaveFile(pelmo::ui::FileChoice{file, 1});
+        if (QFile::exists(file)) dialogs.answerYes(); // the last run's file is replaced
         QString folder;
         pelmo::tracker::exportTrackerFiles(*data, vitalogOnly(), folder);
         if (!dialogs.texts().join("").contains("20000 records were saved.")) qFatal("the Vitalog file was not saved");

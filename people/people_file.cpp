@@ -27,7 +27,7 @@ const common::DataFileKind PeopleFile{QStringLiteral("People_Exports"), QStringL
 
 } // namespace
 
-QString savePeopleFile(DataModule& data, memdata::MemTable& dxMemPeople, const QDate& today) {
+QString savePeopleFile(DataModule& data, const QDate& today) {
     db::Table& person = data.PersonDB;
     if (!person.active() || person.isEmpty()) return {};
     const QString name = person.value(col::Person).toString();
@@ -39,8 +39,7 @@ QString savePeopleFile(DataModule& data, memdata::MemTable& dxMemPeople, const Q
     try {
         const ui::BusyCursor busy;
         const memdata::UnwritableText unwritable;
-        const QByteArray bytes = files::peopleFileBytes(person, dxMemPeople);
-        if (!bytes.isNull()) common::writeDataFile(*path, bytes, unwritable);
+        common::writeDataFile(*path, files::peopleFileBytes(person), unwritable);
     } catch (const db::Error& e) {
         Dialogs::instance().error(QStringLiteral("Could not save ") + name + QStringLiteral(" to ") + *path +
                                   QStringLiteral("\r") + e.message());
@@ -77,6 +76,7 @@ bool loadPeopleFile(DataModule& data, memdata::MemTable& dxMemPeople, const QDat
         return false;
     }
     if (!name.notice.isEmpty()) Dialogs::instance().information(name.notice);
+    const DayShownKept dayShown(data);
     const db::ControlsGuard still(person);
     const common::LoadResult load = common::loadAsOneTransaction(data.connection, [&] {
         checkNameStillFree(person, loaded, name, now);
@@ -152,7 +152,7 @@ void PeopleFileDialog::setUp() {
 }
 
 void PeopleFileDialog::exportFile() {
-    if (!pelmo::people::savePeopleFile(data_, *dxMemPeople).isEmpty()) close();
+    if (!pelmo::people::savePeopleFile(data_).isEmpty()) close();
 }
 
 void PeopleFileDialog::importFile() {

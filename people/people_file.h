@@ -22,8 +22,7 @@ namespace pelmo::people {
 // "&Save": proposes "<person> <yyyy-mmm-dd>.bin" in the program folder's "People_Exports" (made when
 // missing), asks for the file and writes the current person to it. The file written, or "" when
 // cancelled or failed (each failure said).
-QString savePeopleFile(DataModule& data, memdata::MemTable& dxMemPeople,
-                       const QDate& today = QDate::currentDate());
+QString savePeopleFile(DataModule& data, const QDate& today = QDate::currentDate());
 
 // "&Load": asks for a people file and, after a question, adds its person as a new person, who
 // becomes current. The file is read whole and checked first. The name passes the People window's

@@ -125,6 +125,7 @@ LoadOutcome loadPersonAllFile(DataModule& data, memdata::MemTable& dxMemAll, con
     }
     if (!name.notice.isEmpty()) dialogs.information(name.notice);
 
+    const DayShownKept dayShown(data);
     const memdata::ClosedAtEnd emptied(dxMemAll);
     QString loaded;
     common::LoadResult load;

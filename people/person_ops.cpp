@@ -204,6 +204,21 @@ QString dataInUse(const QString& loaded) {
            QStringLiteral(": the data is in use by another program. Try again when it is done.\r");
 }
 
+DayShownKept::DayShownKept(DataModule& data)
+    : data_(data), person_(data.PersonDB.value(col::Key)), day_(data.PersonDay.bookmark()) {}
+
+DayShownKept::~DayShownKept() {
+    db::DataSet& days = data_.PersonDay;
+    try {
+        if (day_ == db::DataSet::NoBookmark || data_.PersonDB.value(col::Key) != person_ ||
+            days.bookmark() == day_ || days.editing() || !days.bookmarkValid(day_))
+            return;
+        days.gotoBookmark(day_);
+    } catch (...) {
+        // Going back is a courtesy; an error here must not replace the one being handled.
+    }
+}
+
 void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QString& name) {
     db::writeRow(personDB, [&] {
         personDB.insert();

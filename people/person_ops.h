@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class DataModule;
 
@@ -67,6 +68,23 @@ void checkNameStillFree(db::Table& personDB, const QString& loaded, const Import
                         ImportStamp stamp = ImportStamp::PeopleFile);
 // What a load that failed on another program's lock says first.
 QString dataInUse(const QString& loaded);
+
+// Keeps the day shown across a load that adds a person or takes them back: a person added, and
+// rolled back or refused, moves the people and so puts their days back on the newest, and the main
+// window with them. When the load ends with the person current before it, that person's day is
+// current again; a person added and kept stays current, as the load leaves them.
+class DayShownKept {
+public:
+    explicit DayShownKept(DataModule& data);
+    ~DayShownKept();
+    DayShownKept(const DayShownKept&) = delete;
+    DayShownKept& operator=(const DayShownKept&) = delete;
+
+private:
+    DataModule& data_;
+    QVariant person_; // the key of the person current before
+    qint64 day_;      // the bookmark of their day
+};
 
 // Inserts and posts a PersonDB row: every column after the key that `loaded`'s current row holds
 // (matched by name, nulls left out), then `name`. A refused post is cancelled and rethrown.

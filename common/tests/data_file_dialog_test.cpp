@@ -103,6 +103,21 @@ TEST_F(DataFileDialogTest, TheSaveDialogMakesTheFolderAndAsksBeforeReplacing) {
     EXPECT_EQ(asked.fileName, "a.sav");
     EXPECT_TRUE(asked.overwritePrompt);
 
+    // "a" typed over the "a.sav" there: asked about; No, then Cancel, saves nothing.
+    QFile saved(dir.filePath("Saved/a.sav"));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.close();
+    dialogs->clearLog();
+    dialogs->answerSaveFile(pelmo::ui::FileChoice{dir.filePath("Saved/a")});
+    dialogs->answerNo();
+    dialogs->answerSaveFile(std::nullopt);
+    EXPECT_EQ(pelmo::common::askSaveFile(kind, "Saving", "a.sav"), std::nullopt);
+    EXPECT_EQ(dialogs->texts(),
+              QStringList({"Saving", "a.sav already exists.\rDo you want to replace it?", "Saving"}));
+    dialogs->answerSaveFile(pelmo::ui::FileChoice{dir.filePath("Saved/a")});
+    dialogs->answerYes();
+    EXPECT_EQ(pelmo::common::askSaveFile(kind, "Saving", "a.sav"), dir.filePath("Saved/a.sav"));
+
     dialogs->answerOpenFile(std::nullopt);
     EXPECT_EQ(pelmo::common::askOpenFile(kind, "Loading"), std::nullopt);
     EXPECT_EQ(dialogs->lastFileOptions().filter, kind.openFilter);

@@ -1,8 +1,7 @@
 #include "datamodule/files/people_file.h"
 
 #include "datamodule/files/image_file.h"
-#include "platform/db/table.h"
-#include "platform/memdata/closed_at_end.h"
+#include "platform/memdata/stored_image.h"
 #include "schema/columns.h"
 
 namespace pelmo::files {
@@ -15,23 +14,12 @@ const QString NotAPeopleFile =
 
 } // namespace
 
-QByteArray peopleFileBytes(db::Table& people, memdata::MemTable& buffer) {
-    const memdata::ClosedAtEnd emptied(buffer);
-    const QVariant key = people.value(col::Key);
-    const QVariant name = people.value(col::Person);
-    buffer.close();
-    {
-        const db::BookmarkGuard back(people);
-        const db::ControlsGuard still(people);
-        memdata::copyRowsInRange(buffer, people, {name});
-    }
-    // The name index may find another spelling of the same name: only this person goes.
-    for (buffer.first(); !buffer.eof();)
-        if (buffer.value(col::Key) != key)
-            buffer.remove();
-        else
-            buffer.next();
-    return buffer.saveImage();
+QByteArray peopleFileBytes(const db::DataSet& people) {
+    // The current row alone, read where it stands: a range on the people, or a walk of them, would
+    // put their days back on the newest when the people show again, and the main window with them.
+    memdata::RowImage image(people);
+    image.addCurrentRow();
+    return image.bytes();
 }
 
 void readPeopleFile(const QString& path, const db::DataSet& people, memdata::MemTable& buffer) {

@@ -5,7 +5,6 @@
 
 namespace db {
 class DataSet;
-class Table;
 }
 namespace memdata {
 class MemTable;
@@ -13,9 +12,9 @@ class MemTable;
 
 namespace pelmo::files {
 
-// The file of the person current in `people`, copied through `buffer`, which is empty afterwards;
-// the table keeps its row and shows what it showed. Throws db::Error.
-QByteArray peopleFileBytes(db::Table& people, memdata::MemTable& buffer);
+// The file of the person current in `people`; the table keeps its row and shows what it showed.
+// Throws db::Error.
+QByteArray peopleFileBytes(const db::DataSet& people);
 
 // Reads a people file whole into `buffer`, with the columns of `people`, and stands on its person.
 // Throws db::Error with the message to show when the file cannot be read or is not a people file: a

@@ -34,7 +34,7 @@ protected:
     QString save(const QString& name) {
         const QString path = folder->filePath("People_Exports/" + name);
         dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
-        return savePeopleFile(*dm, file, QDate(2024, 3, 5));
+        return savePeopleFile(*dm, QDate(2024, 3, 5));
     }
     bool load(const QString& path, bool yes = true) {
         dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});

@@ -69,6 +69,7 @@ protected:
         const QString path = folder->filePath("People_Exports_All/saved.p09");
         dialogs.answerYes();
         dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
+        if (QFile::exists(path)) dialogs.answerYes(); // the earlier save is replaced
         EXPECT_EQ(savePersonAllFile(*dm, pictures, Now), path);
         QFile in(path);
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));

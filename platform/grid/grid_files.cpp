@@ -89,10 +89,9 @@ QString saveGridToFile(const GridView& view, const ExportCommand& command) {
     if (!choice) return {};
     const std::optional<ExportFormat> format = exportFormatOfFilterIndex(choice->filterIndex);
     if (!format) return {};
-    // The file gets the chosen type's extension, whatever was typed.
-    QString path = choice->path;
-    const QString extension = exportExtension(*format);
-    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0) path += u'.' + extension;
+    // Written under the dialog's name as it is: the dialog added the type's extension and asked about
+    // the file of that name, so another extension added here would replace a file unasked.
+    const QString path = choice->path;
     try {
         exportToFile(*format, *view.exportSource(command.selectedOnly), path);
     } catch (const ExportError& e) {

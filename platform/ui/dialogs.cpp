@@ -92,6 +92,29 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+QString bareSuffix(QString suffix) {
+    while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    return suffix;
+}
+
+// The extensions entry `index` (1-based) of a "Description|pattern|..." filter names: "*.jpg;*.jpeg"
+// names jpg and jpeg; a pattern with a wildcard in its extension ("*.*") names none.
+QStringList filterExtensions(const QString& filter, int index) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype at = 2 * qsizetype(index - 1) + 1;
+    if (index < 1 || at >= parts.size()) return {};
+    static const QRegularExpression wildcard(QStringLiteral(R"([*?\[])"));
+    QStringList extensions;
+    for (const QString& pattern : parts[at].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = pattern.trimmed();
+        if (!trimmed.startsWith(QLatin1String("*."))) continue;
+        const QString extension = trimmed.mid(2);
+        if (!extension.isEmpty() && !extension.contains(wildcard)) extensions << extension;
+    }
+    return extensions;
+}
+
 struct FilesChosen {
     QStringList paths;
     int filterIndex = 1;
@@ -116,18 +139,18 @@ std::optional<FilesChosen> runFileDialog(const FileDialogOptions& options, QFile
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                        : many                          ? QFileDialog::ExistingFiles
                                                        : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    // A save dialog's extension and its question about a file already there are Dialogs::saveFile's:
+    // the dialog's own add the extension only to a name that does not name a folder of the process's
+    // current folder, and so asked nothing about "MealsGrid" over "MealsGrid.xls" there.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = Dialogs::nameFilters(options.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(std::clamp(options.filterIndex, 1, int(filters.size())) - 1));
     }
-    QString suffix = options.defaultSuffix;
-    while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    if (!suffix.isEmpty()) {
-        // A name typed without an extension gets the chosen filter's, so that an export's format (chosen
-        // by the filter) and its file name agree.
+    const QString suffix = bareSuffix(options.defaultSuffix);
+    if (mode == QFileDialog::AcceptOpen && !suffix.isEmpty()) {
+        // A name typed without an extension opens the file of the chosen filter's.
         auto follow = [&dialog, suffix](const QString& nameFilter) {
             static const QRegularExpression single(QStringLiteral(R"(\(\*\.(\w+)\)$)"));
             const auto m = single.match(nameFilter);
@@ -219,6 +242,37 @@ QStringList Dialogs::nameFilters(const QString& filter) {
     return result;
 }
 
+QString Dialogs::savedName(const QString& chosen, const FileDialogOptions& options, int filterIndex) {
+    const QString fallback = bareSuffix(options.defaultSuffix);
+    const QString name = QFileInfo(chosen).fileName();
+    if (name.isEmpty()) return chosen;
+    const QStringList extensions = filterExtensions(options.filter, filterIndex);
+    if (extensions.isEmpty())
+        return fallback.isEmpty() || !QFileInfo(chosen).suffix().isEmpty() ? chosen
+                                                                           : chosen + u'.' + fallback;
+    for (const QString& extension : extensions)
+        if (name.endsWith(u'.' + extension, Qt::CaseInsensitive)) return chosen;
+    return chosen + u'.' +
+           (extensions.contains(fallback, Qt::CaseInsensitive) ? fallback : extensions.constFirst());
+}
+
+std::optional<FileChoice> Dialogs::saveFile(const FileDialogOptions& options) {
+    FileDialogOptions asked = options;
+    for (;;) {
+        std::optional<FileChoice> choice = chooseSaveFile(asked);
+        if (!choice) return std::nullopt;
+        choice->path = savedName(choice->path, options, choice->filterIndex);
+        const QFileInfo file(choice->path);
+        // A folder of that name is not replaced: writing the file there fails and says so.
+        if (!options.overwritePrompt || !file.exists() || file.isDir() ||
+            yesNo(file.fileName() + QStringLiteral(" already exists.\rDo you want to replace it?")))
+            return choice;
+        asked.folder = file.absolutePath();
+        asked.fileName = file.fileName();
+        asked.filterIndex = choice->filterIndex;
+    }
+}
+
 void QtDialogs::information(const QString& text) {
     ask(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
@@ -278,7 +332,7 @@ std::optional<QStringList> QtDialogs::openFiles(const FileDialogOptions& options
     return chosen->paths;
 }
 
-std::optional<FileChoice> QtDialogs::saveFile(const FileDialogOptions& options) {
+std::optional<FileChoice> QtDialogs::chooseSaveFile(const FileDialogOptions& options) {
     return firstFile(runFileDialog(options, QFileDialog::AcceptSave));
 }
 

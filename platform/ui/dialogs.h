@@ -20,9 +20,11 @@ struct FileDialogOptions {
     // (*.txt)|*.txt"; a pattern may hold several globs separated by ';'.
     QString filter;
     int filterIndex = 1; // 1-based, the filter shown first
-    // Added to a name typed without an extension ("xls", ".xls" and "*.xls" mean the same); while a
-    // filter of one extension is chosen, that filter's extension is added instead.
+    // The extension of a save dialog's files ("xls", ".xls" and "*.xls" mean the same): a name that
+    // does not end with an extension of the chosen filter gets that filter's (this one when it is
+    // among them), and without a filter of extensions a name typed without any gets this one.
     QString defaultSuffix;
+    // A save dialog asks before a file already there under the name it gives is replaced.
     bool overwritePrompt = false;
 };
 
@@ -76,7 +78,10 @@ public:
     virtual std::optional<QString> inputBox(const QString& title, const QString& prompt,
                                             const QString& defaultText) = 0;
     virtual std::optional<FileChoice> openFile(const FileDialogOptions& options) = 0;
-    virtual std::optional<FileChoice> saveFile(const FileDialogOptions& options) = 0;
+    // The save dialog. The path is the one the file is to be written under, its extension added
+    // (savedName). With overwritePrompt, a file there is asked about: "<name> already exists.\rDo you
+    // want to replace it?"; No opens the dialog again on that name.
+    std::optional<FileChoice> saveFile(const FileDialogOptions& options);
     // Several existing files at once, in the order the dialog gives them; nullopt when cancelled.
     virtual std::optional<QStringList> openFiles(const FileDialogOptions& options) = 0;
     // The shared colour dialog, preset with `initial`; it keeps the custom colours below.
@@ -104,9 +109,15 @@ public:
     static QString displayText(const QString& text);
     // The Qt name filters for a "Description|pattern|..." filter.
     static QStringList nameFilters(const QString& filter);
+    // The path a save dialog's choice is written under: `chosen` with the extension of the filter
+    // chosen added (see FileDialogOptions::defaultSuffix).
+    static QString savedName(const QString& chosen, const FileDialogOptions& options, int filterIndex);
 
 protected:
     Dialogs();
+    // The save dialog alone: the file as chosen or typed, before any extension is added, and
+    // nothing asked about a file already there.
+    virtual std::optional<FileChoice> chooseSaveFile(const FileDialogOptions& options) = 0;
 
 private:
     QList<QColor> customColors_;
@@ -123,13 +134,15 @@ public:
     std::optional<QString> inputBox(const QString& title, const QString& prompt,
                                     const QString& defaultText) override;
     std::optional<FileChoice> openFile(const FileDialogOptions& options) override;
-    std::optional<FileChoice> saveFile(const FileDialogOptions& options) override;
     std::optional<QStringList> openFiles(const FileDialogOptions& options) override;
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
     bool printerSetup(QPrinter& printer) override;
     bool pageSetup(QPrinter& printer) override;
+
+protected:
+    std::optional<FileChoice> chooseSaveFile(const FileDialogOptions& options) override;
 };
 
 } // namespace pelmo::ui

@@ -110,7 +110,7 @@ std::optional<QStringList> ScriptedDialogs::openFiles(const FileDialogOptions& o
     return std::get<std::optional<QStringList>>(take(Kind::OpenFiles, options.title, options.title));
 }
 
-std::optional<FileChoice> ScriptedDialogs::saveFile(const FileDialogOptions& options) {
+std::optional<FileChoice> ScriptedDialogs::chooseSaveFile(const FileDialogOptions& options) {
     lastFileOptions_ = options;
     return std::get<std::optional<FileChoice>>(take(Kind::SaveFile, options.title, options.title));
 }

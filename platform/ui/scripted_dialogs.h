@@ -43,6 +43,8 @@ public:
     void answerInput(const std::optional<QString>& text) { queue(Kind::Input, text); }
     void answerOpenFile(const std::optional<FileChoice>& choice) { queue(Kind::OpenFile, choice); }
     void answerOpenFiles(const std::optional<QStringList>& paths) { queue(Kind::OpenFiles, paths); }
+    // The file chosen or typed in the save dialog; the extension is added to it as the dialog adds it,
+    // and a file there is asked about with a Yes/No question, answered next.
     void answerSaveFile(const std::optional<FileChoice>& choice) { queue(Kind::SaveFile, choice); }
     void answerColor(const std::optional<QColor>& color) { queue(Kind::Color, color); }
     // A font dialog that offers a colour also takes answerFont; the colour then stays as preset.
@@ -88,7 +90,6 @@ public:
     std::optional<QString> inputBox(const QString& title, const QString& prompt,
                                     const QString& defaultText) override;
     std::optional<FileChoice> openFile(const FileDialogOptions& options) override;
-    std::optional<FileChoice> saveFile(const FileDialogOptions& options) override;
     std::optional<QStringList> openFiles(const FileDialogOptions& options) override;
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
@@ -97,6 +98,9 @@ public:
     bool pageSetup(QPrinter& printer) override;
 
     static QString kindName(Kind kind);
+
+protected:
+    std::optional<FileChoice> chooseSaveFile(const FileDialogOptions& options) override;
 
 private:
     using Value = std::variant<bool, int, std::optional<QString>, std::optional<FileChoice>, std::optional<QStringList>,

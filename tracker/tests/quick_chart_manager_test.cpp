@@ -116,6 +116,7 @@ TEST_F(QuickChartManagerTest, AFileRefusedOrNotWantedAddsNothingAndNoClosesTheMa
         EXPECT_EQ(dialogs.texts().last(), "This is not a valid \"QuickChart\" file. Cannot load this file.");
 
         dialogs.answerSaveFile(ui::FileChoice{path});
+        dialogs.answerYes(); // the refused file is replaced
         grid(manager)->selectAll();
         button(manager, "cxButton1")->click();
         dialogs.answerOpenFile(ui::FileChoice{path});

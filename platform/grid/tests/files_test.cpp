@@ -6,6 +6,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,5 +132,42 @@ TEST_F(FilesFixture, ExportCommandWritesTheChosenTypeAndOffersToOpenIt) {
         EXPECT_TRUE(QFile::exists(written)) << c.written.toStdString();
         EXPECT_EQ(dialogs->texts().last(), c.question);
         EXPECT_EQ(opened.size(), c.open ? 1u : 0u);
+    }
+}
+
+// Saving again under the offered name, typed without its extension: the earlier export is asked
+// about; No writes nothing, Yes replaces it.
+TEST_F(FilesFixture, AnExportOverAnEarlierOneAsksFirstAndNoWritesNothing) {
+    auto view = makeView();
+    const ExportCommand command{QStringLiteral("MealsGrid"), QStringLiteral("Save Meals Grid to a file"),
+                                QStringLiteral("MealsGrid")};
+    const QString folder = ProgramFolder::filePath(QStringLiteral("MealsGrid"));
+    for (const auto& [filterIndex, written] :
+         {std::pair{1, "MealsGrid.xls"}, std::pair{4, "MealsGrid.txt"}}) {
+        SCOPED_TRACE(written);
+        const QString path = folder + u'/' + QLatin1String(written);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        dialogs->clearLog();
+        dialogs->answerSaveFile(pelmo::ui::FileChoice{folder + QStringLiteral("/MealsGrid"), filterIndex});
+        dialogs->answerNo();
+        dialogs->answerSaveFile(std::nullopt);
+        EXPECT_EQ(saveGridToFile(*view, command), QString());
+        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+        EXPECT_TRUE(dialogs->texts().contains(
+            QLatin1String(written) + QStringLiteral(" already exists.\rDo you want to replace it?")));
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), "earlier");
+        earlier.close();
+
+        dialogs->answerSaveFile(pelmo::ui::FileChoice{folder + QStringLiteral("/MealsGrid"), filterIndex});
+        dialogs->answerYes();
+        dialogs->answerNo(); // not opened
+        EXPECT_EQ(saveGridToFile(*view, command), path);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_NE(earlier.readAll(), "earlier");
     }
 }

@@ -107,6 +107,119 @@ TEST(QtDialogsTest, MessagesArePlainTextAndSaveDialogReportsTheChosenFilter) {
     EXPECT_EQ(choice->path, dir.filePath("Favorites.html")); // the extension follows the chosen filter
 }
 
+const QString ExportFilter =
+    "Excel 4.0 Spreadsheet (*.xls)|*.xls|XML (*.xml)|*.xml|HTML (*.html)|*.html|Text File (*.txt)|*.txt";
+
+// A name typed without its extension, in a folder named like it under the process's current folder
+// (an export's "MealsGrid" in "MealsGrid"), over the file with the chosen filter's extension: the
+// save dialog asks before that file is replaced. No opens the dialog again; Cancel there chooses
+// nothing.
+TEST(QtDialogsTest, ANameTypedWithoutItsExtensionOverAFileWithItIsAskedAbout) {
+    QtDialogs dialogs;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("MealsGrid"));
+    const QString folder = dir.filePath("MealsGrid");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const struct {
+        int filterIndex;
+        const char* existing;
+        bool replace;
+    } cases[] = {{1, "MealsGrid.xls", false}, {4, "MealsGrid.txt", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.existing);
+        QFile existing(folder + '/' + c.existing);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        QStringList asked;
+        int dialogsShown = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked << box->text();
+                box->button(c.replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
+                if (dialogsShown++ > 0) return dialog->reject(); // shown again after No
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText("MealsGrid");
+                // The "Save" button, from a pass of its own: a question it opens keeps this timer going.
+                QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+            }
+        });
+        answer.start(10);
+        const auto choice = dialogs.saveFile(
+            {"Save Meals Grid to a file", folder, "MealsGrid", ExportFilter, c.filterIndex, "xls", true});
+        answer.stop();
+        EXPECT_EQ(asked, QStringList{QString(c.existing) + " already exists.\nDo you want to replace it?"});
+        EXPECT_EQ(dialogsShown, c.replace ? 1 : 2);
+        if (c.replace) {
+            ASSERT_TRUE(choice);
+            EXPECT_EQ(choice->path, folder + '/' + c.existing);
+        } else {
+            EXPECT_FALSE(choice);
+        }
+    }
+    QDir::setCurrent(before);
+}
+
+// The dialog service adds the extension the file will be written with and asks about the file of
+// that name; the scripted service answers the question like any other.
+TEST(DialogsTest, ASaveAsksAboutTheFileItWillWriteAndNoChoosesAgain) {
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("MealsGrid.xls"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    Dialogs& d = Dialogs::instance();
+    const FileDialogOptions options{
+        "Save Meals Grid to a file", dir.path(), "MealsGrid", ExportFilter, 1, "xls", true};
+
+    dialogs.answerSaveFile(FileChoice{dir.filePath("MealsGrid"), 1});
+    dialogs.answerNo();
+    dialogs.answerSaveFile(std::nullopt);
+    EXPECT_EQ(d.saveFile(options), std::nullopt);
+    EXPECT_EQ(dialogs.takeTexts(), QStringList({"Save Meals Grid to a file",
+                                                "MealsGrid.xls already exists.\rDo you want to replace it?",
+                                                "Save Meals Grid to a file"}));
+    EXPECT_EQ(dialogs.lastFileOptions().fileName, "MealsGrid.xls")
+        << "the dialog opens again on the name asked about";
+    EXPECT_EQ(dialogs.lastFileOptions().folder, QDir(dir.path()).absolutePath());
+
+    dialogs.answerSaveFile(FileChoice{dir.filePath("MealsGrid"), 1});
+    dialogs.answerYes();
+    const auto replaced = d.saveFile(options);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->path, dir.filePath("MealsGrid.xls"));
+
+    dialogs.answerSaveFile(FileChoice{dir.filePath("MealsGrid"), 4});
+    const auto other = d.saveFile(options);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->path, dir.filePath("MealsGrid.txt")) << "nothing to ask about";
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+
+    // The name written: the chosen filter's extension unless the name ends with one of them.
+    const struct {
+        QString chosen, filter, suffix;
+        int filterIndex;
+        QString written;
+    } names[] = {
+        {"a.b", ExportFilter, "xls", 1, "a.b.xls"},
+        {"A.XLS", ExportFilter, "xls", 1, "A.XLS"},
+        {"a.xls", ExportFilter, "xls", 4, "a.xls.txt"},
+        {"p", "Pictures|*.jpg;*.jpeg", "jpeg", 1, "p.jpeg"},
+        {"p.jpg", "Pictures|*.jpg;*.jpeg", "jpeg", 1, "p.jpg"},
+        {"r", {}, "rtf", 1, "r.rtf"},
+        {"r.txt", {}, "rtf", 1, "r.txt"},
+        {"any", "All files|*.*", "bin", 1, "any.bin"},
+    };
+    for (const auto& n : names) {
+        FileDialogOptions asked;
+        asked.filter = n.filter;
+        asked.defaultSuffix = n.suffix;
+        EXPECT_EQ(Dialogs::savedName("/f/" + n.chosen, asked, n.filterIndex), "/f/" + n.written);
+    }
+}
+
 // Run by a test entry of its own on a screen wider than 1024 pixels, where a message box stops
 // growing well before three quarters of the screen.
 TEST(WideScreen, ALongMessageWrapsWithinItsBoxAndShowsWhole) {

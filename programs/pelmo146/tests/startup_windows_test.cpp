@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
+#include "datamodule/files/person_all_file.h"
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
 #include "foods/convert_measures_dialog.h"
@@ -11,7 +12,9 @@
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
 #include "platform/grid/grid_view.h"
+#include "platform/memdata/memtable.h"
 #include "platform/ui/links.h"
+#include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/window_state.h"
 #include "recipes/recipe_chest.h"
@@ -27,7 +30,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -408,6 +413,109 @@ TEST_F(StartupWindowsTest, LeavingAWindowThatListsPeopleKeepsTheDayShown) {
                   pelmo::common::MealAddResult::Outcome::Completed);
         EXPECT_EQ(data().Meals.fieldByName("Day").asDate(), QDate(2024, 3, 4));
         EXPECT_EQ(data().Meals.fieldByName("Person").asString(), "Ann");
+    }
+
+    // Each save and load of a people file and a person-all file from the People window: the day stays,
+    // but for a load that adds a person, who becomes current (a person-all file's on their newest day).
+    const QString peopleFile = pelmo::ui::ProgramFolder::filePath("People_Exports/Ann.bin");
+    const QString allFile = pelmo::ui::ProgramFolder::filePath("People_Exports_All/Ann ALL.p09");
+    const QString unbornFile = pelmo::ui::ProgramFolder::filePath("People_Exports/Zoe.bin");
+    const QString unbornAllFile = pelmo::ui::ProgramFolder::filePath("People_Exports_All/Zoe ALL.p09");
+    {
+        // Another installation's files of a person born after today: the load's post refuses them.
+        memdata::MemTable zoe;
+        zoe.copyStructure(data().PersonDB);
+        zoe.open();
+        zoe.append();
+        zoe.setValue("Person", "Zoe");
+        zoe.setValue("Sex", "Female");
+        zoe.setValue("BirthDate", QDateTime(QDate::currentDate().addYears(1), QTime(0, 0)));
+        zoe.post();
+        const QByteArray image = zoe.saveImage();
+        for (const QString& path : {unbornFile, unbornAllFile})
+            QDir().mkpath(QFileInfo(path).path());
+        pelmo::files::TPeopleAllHead head;
+        head.TableID = pelmo::files::PeopleAllSection::Person;
+        head.Tablelength = qint32(image.size());
+        head.HeadPerson = "Zoe";
+        for (const auto& [path, bytes] :
+             {std::pair{unbornFile, image}, std::pair{unbornAllFile, head.bytes() + image}}) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+    }
+    const QDate older(2024, 3, 4), newest(2024, 3, 5);
+    const struct {
+        const char* what;
+        bool all;  // the person-all file; else the people file
+        bool save; // "&Save" to `file`; else "&Load" of it
+        QString file;
+        bool yes;         // the answer to the load's question
+        bool personAdded; // the file's person is current afterwards
+        QDate day;        // shown afterwards; none: the person added has no day
+    } files[] = {
+        {"people file saved", false, true, peopleFile, true, false, older},
+        {"people file not loaded", false, false, peopleFile, false, false, older},
+        {"people file refused", false, false, unbornFile, true, false, older},
+        {"person-all file saved", true, true, allFile, true, false, older},
+        {"person-all file not loaded", true, false, allFile, false, false, older},
+        {"person-all file refused", true, false, unbornAllFile, true, false, older},
+        {"people file loaded", false, false, peopleFile, true, true, {}},
+        {"person-all file loaded", true, false, allFile, true, true, newest},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        main.PickPerson("Ann");
+        data().PersonDay.first();
+        child<QPushButton>(main, "cxButton4")->click(); // "<"
+        ASSERT_EQ(data().PersonDay.fieldByName("Day").asDate(), older);
+        const QString shown = child<QLabel>(main, "DBText3")->text();
+        if (f.save) {
+            if (f.all) dialogs.answerYes(); // a long save goes on
+            dialogs.answerSaveFile(pelmo::ui::FileChoice{f.file, 1});
+        } else {
+            dialogs.answerOpenFile(pelmo::ui::FileChoice{f.file, 1});
+            f.yes ? dialogs.answerYes() : dialogs.answerNo();
+        }
+        const char* item = f.all ? "ImportExportPersonAlltables1" : "ImportExportPersononly1";
+        const char* button = f.save ? "cxButton1" : "cxButton4"; // "&Save", "&Load"
+        QTimer::singleShot(0, [item, button] {
+            QWidget* people = QApplication::activeModalWidget();
+            if (!people) return;
+            QTimer::singleShot(0, [button] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog) return;
+                child<QPushButton>(*dialog, button)->click();
+                if (dialog->isVisible()) dialog->close();
+            });
+            if (QAction* command = people->findChild<QAction*>(QLatin1String(item))) command->trigger();
+            people->close();
+        });
+        child<QPushButton>(main, "cxButton7")->click(); // "People"
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        if (f.personAdded) {
+            EXPECT_TRUE(data().PersonDB.value("Person").toString().startsWith("Ann"));
+            EXPECT_NE(data().PersonDB.value("Person").toString(), "Ann");
+        } else {
+            EXPECT_EQ(data().PersonDB.value("Person").toString(), "Ann");
+            EXPECT_EQ(child<QLabel>(main, "DBText3")->text(), shown);
+        }
+        if (!f.day.isValid()) {
+            EXPECT_TRUE(data().PersonDay.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(data().PersonDay.fieldByName("Day").asDate(), f.day);
+        const QString person = data().PersonDB.value("Person").toString();
+        const QDate day = data().PersonDay.fieldByName("Day").asDate();
+        data().Recipe.first();
+        ASSERT_EQ(pelmo::common::addToMeal(
+                      data(), {pelmo::common::MealSource::Recipe, "1 Breakfast", QTime(8, ++minute), nullptr})
+                      .outcome,
+                  pelmo::common::MealAddResult::Outcome::Completed);
+        EXPECT_EQ(data().Meals.fieldByName("Day").asDate(), day);
+        EXPECT_EQ(data().Meals.fieldByName("Person").asString(), person);
     }
 }
 
