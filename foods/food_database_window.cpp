@@ -434,19 +434,20 @@ void FoodDatabaseWindow::closeEvent(QCloseEvent* event) {
 void FoodDatabaseWindow::finishClosing() {
     settleFoodEdit();
     if (data_.FoodDBSaveLayout == 1) {
+        const QString layout = iniPath(LayoutFileName);
         try {
-            foodGrid->storeLayout(iniPath(LayoutFileName));
+            foodGrid->storeLayout(layout);
         } catch (const grid::LayoutError& e) {
-            Dialogs::instance().error(e.message());
+            grid::sayNotStored(e.message(), layout, e.diskFull());
         }
         if (const grid::StyleSheet* sheet = foodGrid->gridStyleSheet()) {
-            if (!grid::ensureProgramSubfolder(QStringLiteral("styles"))) return;
+            if (!grid::ensureSettingsSubfolder(QStringLiteral("styles"))) return;
             const QString path = iniPath(StyleFileName);
             QFile::remove(path);
             try {
                 grid::saveStyleSheets(path, {*sheet});
             } catch (const grid::StyleSheetError& e) {
-                Dialogs::instance().error(e.message());
+                grid::sayNotStored(e.message(), path, e.diskFull());
             }
         }
     }

@@ -61,6 +61,7 @@ int TablePacker::packTables(const QString& folder, PackView& view) {
         connection_.setPath(connectPath);
     } catch (const std::exception&) {
         view.setStatus(QStringLiteral("Could not connect"));
+        view.passEnded(false);
         return 0;
     }
     try {
@@ -69,6 +70,7 @@ int TablePacker::packTables(const QString& folder, PackView& view) {
         view.showMessage(QStringLiteral("Error: Could not connect to ") + QDir::toNativeSeparators(connectPath));
         view.setStatus(
             QStringLiteral("Error: Could not connect. Please select a path where the database files exist. (*.adt)"));
+        view.passEnded(false);
         return 0;
     }
 
@@ -118,6 +120,7 @@ int TablePacker::packTables(const QString& folder, PackView& view) {
         view.showMessage(QStringLiteral("Packing and re-indexing of %1 files has completed").arg(packed));
     }
     if (!listingError.isEmpty()) view.showMessage(listingError);
+    view.passEnded(!stopped);
     return packed;
 }
 

@@ -27,6 +27,9 @@ public:
     virtual void setProgress(int position) = 0;
     // Lets the window repaint (user input waits).
     virtual void processEvents() = 0;
+    // How the click ended: every table of the folder packed, or not (it stopped at a table, the
+    // folder could not be listed or connected to), which must not look like success.
+    virtual void passEnded(bool complete) = 0;
 };
 
 // The connection to the chosen folder and one pass over its tables per "Pack Tables". The

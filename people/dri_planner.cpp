@@ -447,7 +447,7 @@ void DriPlannerWindow::finishClosing() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::Close)) return;
-    if (!grid::ensureProgramSubfolder(QStringLiteral("styles"))) return;
+    if (!grid::ensureSettingsSubfolder(QStringLiteral("styles"))) return;
     const struct {
         bool store;
         grid::GridView* view;

@@ -8,8 +8,10 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/ini_file.h"
 #include "platform/ui/mnemonics.h"
+#include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/small_disk.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +324,44 @@ TEST_F(FoodDatabaseWindowTest, DeleteConvertAndPendingEditsAskFirst) {
         EXPECT_EQ(foods.value("Amount").toDouble(), 7.0);
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
+
+// On a full disk a close can store none of the window's settings (placement, grid layout, the
+// folder "styles" and the style sheet): it says once that the disk is full, in the words the
+// tables use, never a file's own error nor once per file; the next close says it again.
+TEST_F(FoodDatabaseWindowTest, AFullDiskAtCloseIsSaidOnceForAllTheSettingsFiles) {
+    pelmo::test::SmallDisk disk("2m", pelmo::test::SmallDisk::Kind::SmallBlocks);
+    if (!disk.mounted()) GTEST_SKIP() << "no small ext4 disk on this machine (" << disk.why() << ")";
+    pelmo::ui::ProgramFolder::setPath(disk.path());
+    struct Back {
+        QString path;
+        ~Back() { pelmo::ui::ProgramFolder::setPath(path); }
+    } back{folder.path()};
+    const FoodDbServices services = window->services();
+    window = std::make_unique<FoodDatabaseWindow>(module);
+    window->setServices(services);
+    window->show();
+    grid::StyleSheet styled(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault"));
+    styled.setStyle(QStringLiteral("Content"), grid::Style{0x00FFFFFF, {}, {}, {}});
+    part<grid::GridView>("FoodDBView")->setGridStyleSheet(styled);
+    ASSERT_TRUE(disk.fill(0));
+    dialogs.clearLog();
+
+    window->close();
+    const QString full = "The settings could not be saved in " + disk.path() + ": the disk is full.";
+    EXPECT_EQ(dialogs.texts().join('\n').toStdString(), full.toStdString());
+    QCoreApplication::processEvents();
+    window->show();
+    window->close();
+    EXPECT_EQ(dialogs.texts().join('\n').toStdString(), (full + '\n' + full).toStdString());
+
+    disk.unfill();
+    QCoreApplication::processEvents();
+    window->show();
+    window->close();
+    EXPECT_EQ(dialogs.texts().size(), 2);
+    for (const char* file : {"FoodDBView146.ini", "pm146fooddb.ini", "styles/FoodDBStyle.ini"})
+        EXPECT_TRUE(QFile::exists(QDir(disk.path()).filePath(file))) << file;
 }
 
 TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {

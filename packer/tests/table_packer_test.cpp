@@ -43,6 +43,7 @@ public:
     void setProgressMaximum(int value) override { maximum = value; }
     void setProgress(int value) override { position = value; }
     void processEvents() override { log << QStringLiteral("repaint %1/%2").arg(position).arg(maximum); }
+    void passEnded(bool complete) override { log << (complete ? "ended complete" : "ended stopped"); }
 };
 
 QByteArray bytesOf(const QString& path) {
@@ -133,7 +134,10 @@ TEST_F(PackerTest, ThreeTablesArePackedWithTheirRowsIndexesAndQueriesKept) {
 
     QStringList expected{"status Connected", "packing on"};
     for (int i = 0; i < 3; ++i) expected << "status Packing " + tables[i] << QStringLiteral("repaint %1/2").arg(i);
-    expected << "packing off" << "status Complete" << "message Packing and re-indexing of 3 files has completed";
+    expected << "packing off"
+             << "status Complete"
+             << "message Packing and re-indexing of 3 files has completed"
+             << "ended complete";
     EXPECT_EQ(view.log, expected);
     EXPECT_EQ(view.position, 0);
     EXPECT_LT(QFileInfo(path("Person.adt")).size(), size);
@@ -171,6 +175,7 @@ TEST_F(PackerTest, TheSecondOfFiveTablesHeldOpenStopsThePassAfterOne) {
     EXPECT_EQ(view.messages, QStringList({"Could not pack the " + tables[1] + " table\r" + InUse,
                                           "Packing and re-indexing stopped after 1 files"}));
     EXPECT_EQ(view.statuses.last(), "Stopped");
+    EXPECT_EQ(view.log.last(), "ended stopped");
     EXPECT_FALSE(view.packing);
     for (int i = 1; i < 5; ++i) EXPECT_EQ(bytesOf(path(tables[i])), before[size_t(i)]) << tables[i].toStdString();
     EXPECT_EQ(held.recordCount(), 30);
@@ -279,9 +284,11 @@ TEST_F(PackerTest, EachClickConnectsAgainToTheFolderChosen) {
     const QString gone = other.path() + "/gone";
     RecordingView failed;
     EXPECT_EQ(packer.packTables(gone, failed), 0);
-    EXPECT_EQ(failed.log, QStringList({"message Error: Could not connect to " + gone + "/",
-                                       "status Error: Could not connect. Please select a path where the database "
-                                       "files exist. (*.adt)"}));
+    EXPECT_EQ(failed.log,
+              QStringList({"message Error: Could not connect to " + gone + "/",
+                           "status Error: Could not connect. Please select a path where the database "
+                           "files exist. (*.adt)",
+                           "ended stopped"}));
 }
 
 } // namespace

@@ -80,11 +80,11 @@ QSizeF markSize(const QFontMetricsF& fm, const QString& text) {
     return {fm.horizontalAdvance(text) + 6, fm.height() + 2};
 }
 
-// A callout with its anchor at the middle of the given edge side, moved inside `bounds` when that
-// is given and the callout would reach past it. Returns the callout's box.
-QRectF drawMark(QPainter& painter, const QString& text, QPointF anchor, Qt::Alignment side,
-                const QRectF& bounds = {}) {
-    const QSizeF size = markSize(QFontMetricsF(painter.font()), text);
+// Where a callout goes: its anchor at the middle of the given edge side, moved inside `bounds`
+// when that is given and the callout would reach past it.
+QRectF markBox(const QFontMetricsF& fm, const QString& text, QPointF anchor, Qt::Alignment side,
+               const QRectF& bounds = {}) {
+    const QSizeF size = markSize(fm, text);
     QRectF box(QPointF(), size);
     if (side & Qt::AlignLeft)
         box.moveCenter(anchor + QPointF(size.width() / 2 + kMarkGap, 0));
@@ -96,11 +96,40 @@ QRectF drawMark(QPainter& painter, const QString& text, QPointF anchor, Qt::Alig
         box.moveLeft(std::max(bounds.left(), std::min(box.left(), bounds.right() - box.width())));
         box.moveTop(std::max(bounds.top(), std::min(box.top(), bounds.bottom() - box.height())));
     }
+    return box;
+}
+
+void paintMark(QPainter& painter, const QRectF& box, const QString& text) {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(kMarksBack);
     painter.drawRect(box);
     painter.drawText(box, Qt::AlignCenter, text);
+}
+
+// A callout drawn where markBox() puts it. Returns the callout's box.
+QRectF drawMark(QPainter& painter, const QString& text, QPointF anchor, Qt::Alignment side,
+                const QRectF& bounds = {}) {
+    const QRectF box = markBox(QFontMetricsF(painter.font()), text, anchor, side, bounds);
+    paintMark(painter, box, text);
     return box;
+}
+
+// Moves the boxes of one column of callouts, given from top to bottom as they should read, up or
+// down as little as lets each clear the one before it by a pixel, all between `top` and `bottom`.
+// False when the column is taller than that room.
+bool stackColumn(const std::vector<QRectF*>& column, double top, double bottom) {
+    constexpr double apart = 1;
+    double below = top;
+    for (QRectF* box : column) {
+        box->moveTop(std::max(box->top(), below));
+        below = box->bottom() + apart;
+    }
+    double above = bottom;
+    for (auto it = column.rbegin(); it != column.rend(); ++it) {
+        (*it)->moveBottom(std::min((*it)->bottom(), above));
+        above = (*it)->top() - apart;
+    }
+    return above + apart >= top - 1e-9;
 }
 
 void drawPointer(QPainter& painter, PointStyle style, QPointF c, double hw, double hh) {
@@ -676,14 +705,72 @@ struct Painter {
             p.drawPie(pie, int(std::lround(m.start * 16)), -int(std::lround(m.span * 16)));
         }
         const double r = side / 2;
+        // Callouts of small slices side by side would cover one another: those right of the
+        // centre make one column and those left of it another, each in its slices' order from the
+        // top down, and each column is spread so that no callout covers the one above it. Where a
+        // callout is wider than its half of the room the two columns would meet, and all make one
+        // column, in the order of their places from the top.
+        struct Callout {
+            const Slice* slice;
+            QPointF out; // where the line from the rim ends
+            QRectF box;
+            bool right;
+        };
+        std::vector<Callout> callouts;
         for (const Slice& m : slices) {
             if (m.text.isEmpty()) continue;
-            const QPointF edge = pie.center() + m.dir * r;
             const QPointF out = pie.center() + m.dir * (r + lead);
-            p.setPen(QPen(Qt::black, 1));
-            p.drawLine(edge, out);
-            layout.marks.push_back(
-                drawMark(p, m.text, out, m.dir.x() >= 0 ? Qt::AlignLeft : Qt::AlignRight, room));
+            const bool right = m.dir.x() >= 0;
+            callouts.push_back(
+                {&m, out, markBox(fm, m.text, out, right ? Qt::AlignLeft : Qt::AlignRight, room), right});
+        }
+        double leftEdge = room.right(), rightEdge = room.left(); // of the right column, of the left one
+        for (const Callout& c : callouts) {
+            if (c.right)
+                leftEdge = std::min(leftEdge, c.box.left());
+            else
+                rightEdge = std::max(rightEdge, c.box.right());
+        }
+        std::vector<std::vector<Callout*>> columns(2);
+        for (Callout& c : callouts)
+            if (c.right) columns[0].push_back(&c);
+        for (auto it = callouts.rbegin(); it != callouts.rend(); ++it)
+            if (!it->right) columns[1].push_back(&*it);
+        if (rightEdge > leftEdge) {
+            columns[0].insert(columns[0].end(), columns[1].begin(), columns[1].end());
+            columns.pop_back();
+            std::stable_sort(columns[0].begin(), columns[0].end(),
+                             [](const Callout* a, const Callout* b) { return a->box.top() < b->box.top(); });
+        }
+        std::vector<const Callout*> shown;
+        for (std::vector<Callout*>& column : columns) {
+            // A column taller than the room loses the callouts of its smallest slices.
+            for (;;) {
+                std::vector<QRectF*> boxes;
+                for (Callout* c : column)
+                    boxes.push_back(&c->box);
+                if (stackColumn(boxes, room.top(), room.bottom()) || column.size() <= 1) break;
+                column.erase(
+                    std::min_element(column.begin(), column.end(), [](const Callout* a, const Callout* b) {
+                        return a->slice->span < b->slice->span;
+                    }));
+            }
+            shown.insert(shown.end(), column.begin(), column.end());
+        }
+        std::sort(shown.begin(), shown.end(),
+                  [](const Callout* a, const Callout* b) { return a->slice < b->slice; });
+        p.setPen(QPen(Qt::black, 1));
+        for (const Callout* c : shown) {
+            p.drawLine(pie.center() + c->slice->dir * r, c->out);
+            // A callout moved off its line's end is joined to it.
+            const QPointF joint(c->right ? c->box.left() : c->box.right(),
+                                std::clamp(c->out.y(), c->box.top(), c->box.bottom()));
+            if (std::fabs(joint.y() - c->out.y()) > 0.5 || std::fabs(joint.x() - c->out.x()) > kMarkGap + 0.5)
+                p.drawLine(c->out, joint);
+        }
+        for (const Callout* c : shown) { // no line crosses a callout
+            paintMark(p, c->box, c->slice->text);
+            layout.marks.push_back(c->box);
         }
     }
 

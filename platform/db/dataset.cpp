@@ -1,7 +1,8 @@
 #include "dataset.h"
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
 
 namespace db {
 
@@ -75,10 +76,27 @@ const QVariant& DataSet::currentValue(int index) const {
     return row_[size_t(index)];
 }
 
-void DataSet::writeBuffer(int index, QVariant value, Field& field) {
-    if (!editing())
-        throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(name_), Error::Kind::State);
-    row_[size_t(index)] = std::move(value);
+void DataSet::writeBuffer(int index, QVariant&& value, Field& field) {
+    if (!editing()) notEditing();
+    row_[size_t(index)].swap(value);
+    noteWritten(field);
+}
+
+void DataSet::writeNumber(int index, double value, Field& field) {
+    if (!editing()) notEditing();
+    // The value is made in its place of the row: a double is held within the QVariant itself, so
+    // making it cannot fail, and no QVariant is made and moved in for it.
+    QVariant& cell = row_[size_t(index)];
+    std::destroy_at(&cell);
+    std::construct_at(&cell, value);
+    noteWritten(field);
+}
+
+void DataSet::notEditing() const {
+    throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(name_), Error::Kind::State);
+}
+
+void DataSet::noteWritten(Field& field) {
     modified_ = true;
     // A load writes thousands of values with controls off: no call for each one.
     if (disableCount_ > 0)
@@ -386,6 +404,16 @@ void DataSet::initNewRecord(std::vector<QVariant>& values) {
         std::vector<QVariant> defaults(fields_.size());
         for (size_t i = 0; i < fields_.size(); ++i) defaults[i] = fields_[i]->coerce(fields_[i]->defaultValue());
         newRecord_ = std::move(defaults);
+        blankRecord_ =
+            std::none_of(newRecord_.begin(), newRecord_.end(), [](const QVariant& v) { return v.isValid(); });
+    }
+    // Mostly no field has a default: emptying a value costs less than copying an empty one over it.
+    if (blankRecord_ && values.size() == newRecord_.size()) {
+        for (QVariant& v : values) {
+            std::destroy_at(&v);
+            std::construct_at(&v);
+        }
+        return;
     }
     values = newRecord_;
 }

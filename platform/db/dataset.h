@@ -243,7 +243,11 @@ protected:
 private:
     friend class Field;
     const QVariant& currentValue(int index) const;
-    void writeBuffer(int index, QVariant value, Field& field);
+    // Takes the value into the edit buffer; `value` is left with what the buffer held.
+    void writeBuffer(int index, QVariant&& value, Field& field);
+    void writeNumber(int index, double value, Field& field); // a Float field's
+    [[noreturn]] void notEditing() const;
+    void noteWritten(Field& field);
     void ensureView();
     void loadCurrent() const;
     void setCursor(int position);
@@ -282,6 +286,7 @@ private:
     std::vector<DataSetObserver*> observers_;
     // One row read aside for grids (valueAt), dropped on every change.
     std::vector<QVariant> newRecord_; // the fields' defaults as a new row takes them, once worked out
+    bool blankRecord_ = false;        // no field of newRecord_ has a default
     Bookmark peekBookmark_ = NoBookmark;
     std::vector<QVariant> peek_;
     // A filter function reads fields; while it runs, the fields read this row.

@@ -58,6 +58,20 @@ QByteArray Field::asBytes() const {
 
 void Field::setValue(const QVariant& value) { owner_.writeBuffer(index_, coerce(value), *this); }
 
+void Field::setNumber(double value) {
+    if (def_.type == FieldType::Float)
+        owner_.writeNumber(index_, value, *this);
+    else
+        setValue(QVariant(value));
+}
+
+void Field::setValue(QVariant&& value) {
+    if (inStorageForm(value))
+        owner_.writeBuffer(index_, std::move(value), *this);
+    else
+        owner_.writeBuffer(index_, coerce(value), *this);
+}
+
 void Field::setDefaultValue(const QVariant& value) {
     def_.defaultValue = value;
     owner_.newRecord_.clear();
@@ -96,18 +110,26 @@ QDateTime readNaive(const QString& s) {
 } // namespace
 
 bool Field::inStorageForm(const QVariant& value) const {
-    if (!value.isValid()) return true;
-    const int t = value.typeId();
+    // The type is asked once and compared by its interface: every value a load writes passes here.
+    const QMetaType t = value.metaType();
+    if (!t.isValid()) return true;
     switch (def_.type) {
     case FieldType::AutoInc:
-    case FieldType::Integer: return t == QMetaType::Int;
-    case FieldType::Float: return t == QMetaType::Double;
+    case FieldType::Integer:
+        return t == QMetaType::fromType<int>();
+    case FieldType::Float:
+        return t == QMetaType::fromType<double>();
     case FieldType::String:
-        return t == QMetaType::QString && (def_.size <= 0 || value.toString().size() <= def_.size);
-    case FieldType::Memo: return t == QMetaType::QString;
-    case FieldType::Date: return t == QMetaType::QDate && value.toDate().isValid();
-    case FieldType::Boolean: return t == QMetaType::Bool;
-    case FieldType::Blob: return t == QMetaType::QByteArray;
+        return t == QMetaType::fromType<QString>() &&
+               (def_.size <= 0 || static_cast<const QString*>(value.constData())->size() <= def_.size);
+    case FieldType::Memo:
+        return t == QMetaType::fromType<QString>();
+    case FieldType::Date:
+        return t == QMetaType::fromType<QDate>() && static_cast<const QDate*>(value.constData())->isValid();
+    case FieldType::Boolean:
+        return t == QMetaType::fromType<bool>();
+    case FieldType::Blob:
+        return t == QMetaType::fromType<QByteArray>();
     case FieldType::DateTime: return false;
     }
     return false;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <concepts>
 #include <functional>
 
 namespace db {
@@ -48,6 +49,14 @@ public:
     // Converts to the field's type (String(n) keeps n characters, Date drops the time);
     // throws db::Error when the value cannot be converted or the data set is not editing.
     void setValue(const QVariant& value);
+    // The same for a value of no further use: one already in the field's type is moved in as it
+    // is, not copied (a load writes hundreds of thousands).
+    void setValue(QVariant&& value);
+    // The same for a double (only a double: other numbers convert as a QVariant does), which a
+    // Float field takes into its row as it is, with no QVariant made and thrown away for it.
+    template <typename T>
+    requires std::same_as<T, double>
+    void setValue(T value) { setNumber(value); }
     void clear() { setValue(QVariant()); }
 
     // Converts a value to this field's storage form; throws db::Error when it can't.
@@ -57,6 +66,8 @@ public:
     bool inStorageForm(const QVariant& value) const;
 
 private:
+    void setNumber(double value);
+
     DataSet& owner_;
     int index_;
     FieldDef def_;

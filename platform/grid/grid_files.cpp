@@ -1,6 +1,7 @@
 #include "grid_files.h"
 #include "grid_view.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/full_disk.h"
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include <QDir>
@@ -45,25 +46,51 @@ bool loadGridFiles(GridView& view, const GridFiles& files) {
     return ok;
 }
 
-bool ensureProgramSubfolder(const QString& name) {
+namespace {
+
+// A folder of the program folder, made when missing; false when it cannot be, after
+// "Cannot create " + its path, or for settings on a full disk the settings' word for it.
+bool ensureSubfolder(const QString& name, bool forSettings) {
     const QString path = name.isEmpty() ? ProgramFolder::path() : ProgramFolder::filePath(name);
     if (QFileInfo(path).isDir() || QDir().mkpath(path)) return true;
-    Dialogs::instance().error(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(path));
+    if (forSettings && pelmo::ui::diskTooFullFor(path))
+        pelmo::ui::sayDiskFull(pelmo::ui::settingsDiskFullMessage(path));
+    else
+        Dialogs::instance().error(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(path));
     return false;
 }
 
+} // namespace
+
+bool ensureProgramSubfolder(const QString& name) {
+    return ensureSubfolder(name, false);
+}
+
+bool ensureSettingsSubfolder(const QString& name) {
+    return ensureSubfolder(name, true);
+}
+
+void sayNotStored(const QString& message, const QString& path, bool diskFull) {
+    if (diskFull)
+        pelmo::ui::sayDiskFull(pelmo::ui::settingsDiskFullMessage(path));
+    else
+        Dialogs::instance().error(message);
+}
+
 bool storeGridFiles(const GridView& view, const GridFiles& files) {
+    const QString layout = ProgramFolder::filePath(files.layout);
+    const QString styleSheet = ProgramFolder::filePath(files.styleSheet);
     try {
-        if (!files.layout.isEmpty()) view.storeLayout(ProgramFolder::filePath(files.layout));
+        if (!files.layout.isEmpty()) view.storeLayout(layout);
         if (!files.styleSheet.isEmpty() && view.gridStyleSheet()) {
-            if (!ensureProgramSubfolder(QFileInfo(files.styleSheet).path())) return false;
-            saveStyleSheets(ProgramFolder::filePath(files.styleSheet), {*view.gridStyleSheet()});
+            if (!ensureSettingsSubfolder(QFileInfo(files.styleSheet).path())) return false;
+            saveStyleSheets(styleSheet, {*view.gridStyleSheet()});
         }
     } catch (const LayoutError& e) {
-        Dialogs::instance().error(e.message());
+        sayNotStored(e.message(), layout, e.diskFull());
         return false;
     } catch (const StyleSheetError& e) {
-        Dialogs::instance().error(e.message());
+        sayNotStored(e.message(), styleSheet, e.diskFull());
         return false;
     }
     return true;

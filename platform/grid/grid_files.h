@@ -22,7 +22,13 @@ bool loadGridFiles(GridView& view, const GridFiles& files);
 // At a window's close: the layout, then (when the view has a style sheet) the style sheet, making
 // the folder "styles" when it is missing. A folder that cannot be made shows "Cannot create " +
 // its path and nothing more is stored (false); a file that cannot be written shows its error.
+// Where the disk is full, either failure says only that the settings could not be saved, once for
+// every file of the same close (ui::sayDiskFull).
 bool storeGridFiles(const GridView& view, const GridFiles& files);
+
+// What a close says of a settings file at `path` it could not write: the error's message, or once
+// that the disk is full.
+void sayNotStored(const QString& message, const QString& path, bool diskFull);
 
 // "Reset Grid": both files are deleted when present, so the next start has the design's defaults.
 void deleteGridFiles(const GridFiles& files);
@@ -30,6 +36,9 @@ void deleteGridFiles(const GridFiles& files);
 // Makes a folder of the program folder when it is missing; false (after "Cannot create " + path)
 // when it cannot be made. `name` may hold sub-folders ("filters/FoodDBFilters").
 bool ensureProgramSubfolder(const QString& name);
+// The same for a folder of settings files at a window's close ("styles"): a full disk is said as
+// storeGridFiles says it.
+bool ensureSettingsSubfolder(const QString& name);
 
 // The grid export command: makes `folder` of the program folder when missing, asks for the file
 // (the export filter, the proposed name and title, overwrite prompt), writes the chosen format

@@ -47,7 +47,9 @@ void storeLayout(const QString& path, const QString& viewName, const GridLayout&
         ini.writeInteger(s, QStringLiteral("Position"), b.position);
         ini.writeBool(s, QStringLiteral("Visible"), b.visible);
     }
-    if (!ini.save()) throw LayoutError(QStringLiteral("Could not write %1: %2").arg(path, ini.errorString()));
+    if (!ini.save())
+        throw LayoutError(QStringLiteral("Could not write %1: %2").arg(path, ini.errorString()),
+                          ini.diskFull());
 }
 
 GridLayout restoreLayout(const QString& path, const QString& viewName) {

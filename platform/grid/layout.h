@@ -36,8 +36,14 @@ struct GridLayout {
 
 class LayoutError : public std::runtime_error {
 public:
-    explicit LayoutError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit LayoutError(const QString& message, bool diskFull = false)
+        : std::runtime_error(message.toStdString()), diskFull_(diskFull) {}
     QString message() const { return QString::fromStdString(what()); }
+    // The file could not be written for want of room on its disk.
+    bool diskFull() const { return diskFull_; }
+
+private:
+    bool diskFull_;
 };
 
 // The layout file ("MealsView146.ini") of the view named `viewName`: a section "<view>" and one

@@ -272,7 +272,8 @@ void saveStyleSheets(const QString& path, const std::vector<StyleSheet>& sheets)
     writeStyleSheets(ini, sheets);
     if (!ini.save())
         throw StyleSheetError(
-            QStringLiteral("Could not write the style sheet file %1: %2").arg(path, ini.errorString()));
+            QStringLiteral("Could not write the style sheet file %1: %2").arg(path, ini.errorString()),
+            ini.diskFull());
 }
 
 std::vector<StyleSheet> loadStyleSheets(const QString& path, ViewKind kind) {

@@ -80,8 +80,14 @@ private:
 
 class StyleSheetError : public std::runtime_error {
 public:
-    explicit StyleSheetError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit StyleSheetError(const QString& message, bool diskFull = false)
+        : std::runtime_error(message.toStdString()), diskFull_(diskFull) {}
     QString message() const { return QString::fromStdString(what()); }
+    // The file could not be written for want of room on its disk.
+    bool diskFull() const { return diskFull_; }
+
+private:
+    bool diskFull_;
 };
 
 // The ini form: one section per sheet (its caption); per styled element one key

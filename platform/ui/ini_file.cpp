@@ -1,4 +1,5 @@
 #include "platform/ui/ini_file.h"
+#include "platform/ui/full_disk.h"
 
 #include <QFile>
 #include <QLocale>
@@ -522,17 +523,19 @@ bool IniFile::save() {
         }
         text += QLatin1Char('\n');
     }
+    const QByteArray bytes = text.toUtf8();
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A full disk fails the write of a whole file without a reason of its own ("Unknown error").
+    const auto failed = [&] {
         errorString_ = file.errorString();
+        diskFull_ = diskTooFullFor(path_, bytes.size());
         return false;
-    }
-    file.write(text.toUtf8());
-    if (!file.commit()) {
-        errorString_ = file.errorString();
-        return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly)) return failed();
+    file.write(bytes);
+    if (!file.commit()) return failed();
     errorString_.clear();
+    diskFull_ = false;
     return true;
 }
 

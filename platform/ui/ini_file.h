@@ -56,6 +56,8 @@ public:
 
     // Writes the whole file; false (with errorString()) when it could not be written.
     bool save();
+    // Whether the last save() failed for want of room on the disk.
+    bool diskFull() const { return diskFull_; }
 
     // The text forms used for the typed values.
     static std::optional<int> toInteger(const QString& text);
@@ -111,6 +113,7 @@ private:
 
     QString path_;
     QString errorString_;
+    bool diskFull_ = false;
     QByteArray text_;  // the file as read
     QByteArray added_; // what writes added, one after the other
     std::vector<Section> sections_;

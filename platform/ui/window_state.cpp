@@ -1,6 +1,7 @@
 #include "platform/ui/window_state.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/full_disk.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/ini_file.h"
 
@@ -301,7 +302,10 @@ bool WindowState::store() {
     }
     for (const auto& p : properties_)
         p->write(ini, sec);
-    return ini.save();
+    if (ini.save()) return true;
+    // Any other failure is left unsaid, as a window's settings always were.
+    if (ini.diskFull()) sayDiskFull(settingsDiskFullMessage(iniFile_));
+    return false;
 }
 
 bool WindowState::eventFilter(QObject* watched, QEvent* event) {

@@ -70,7 +70,7 @@ public:
     void addCustomColors();
 
     // What happens at show and at hide. restore() returns false after showing the load message; store()
-    // returns false when the file could not be written.
+    // returns false when the file could not be written, after saying so where the disk is full.
     bool restore();
     bool store();
 

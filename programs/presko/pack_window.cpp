@@ -108,10 +108,14 @@ PackWindow::PackWindow(QWidget* parent) : QMainWindow(parent) {
     packButton = new QPushButton(QStringLiteral("Pack Tables"), central);
     packButton->setObjectName(QStringLiteral("cxButton1"));
     packButton->setMinimumSize(140, 34);
+    // Yellow, lime under the mouse; after a click that did not pack every table, orange under the
+    // mouse or not, so that the lime of a pass that worked is never seen for one that stopped.
     packButton->setStyleSheet(
         QStringLiteral("QPushButton { background: yellow; color: black; border: 1px solid #808000;"
                        " border-radius: 4px; padding: 4px 14px; }"
                        " QPushButton:hover { background: lime; }"
+                       " QPushButton[stopped=\"true\"] { background: #ffa040; border-color: #a05000; }"
+                       " QPushButton[stopped=\"true\"]:hover { background: #ff8020; }"
                        " QPushButton:disabled { color: #808080; }"));
 
     progressBar = new QProgressBar(central);
@@ -318,6 +322,14 @@ void PackWindow::setProgressMaximum(int maximum) {
 
 void PackWindow::setProgress(int position) {
     progressBar->setValue(position);
+}
+
+void PackWindow::passEnded(bool complete) {
+    packButton->setProperty("stopped", !complete);
+    // A style sheet reads a property when the widget is polished.
+    packButton->style()->unpolish(packButton);
+    packButton->style()->polish(packButton);
+    packButton->update();
 }
 
 void PackWindow::processEvents() {

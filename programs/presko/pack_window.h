@@ -44,6 +44,7 @@ private:
     void setProgressMaximum(int maximum) override;
     void setProgress(int position) override;
     void processEvents() override;
+    void passEnded(bool complete) override;
 
     QLabel* artworkLabel;
     QPushButton* packButton;

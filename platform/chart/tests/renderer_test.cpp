@@ -187,10 +187,10 @@ TEST(ChartRenderer, AxisGridLinesAndLabelsFollowTheirSwitches) {
     EXPECT_GT(hidden.plot.bottom(), shown.plot.bottom());
 }
 
-TEST(ChartRenderer, PieCalloutsStayInsideTheChart) {
+TEST(ChartRenderer, PieCalloutsStayInsideTheChartAndNeverCoverOneAnother) {
     // Macro pies as the main window draws them: percent callouts, no legend, in the narrow and
     // wide places the windows give them; a callout keeps clear of the chart's edges, which may be
-    // a window's.
+    // a window's, and of every other callout, also where small slices lie side by side.
     const struct {
         const char* name;
         std::vector<double> slices;
@@ -199,6 +199,9 @@ TEST(ChartRenderer, PieCalloutsStayInsideTheChart) {
         {"half", {50, 50}},
         {"ninety-eight per cent", {98, 1, 1}},
         {"three near thirds", {53.84, 30.2, 15.96}},
+        {"butter: protein and carbs at twelve o'clock", {0.46, 0.03, 99.51}},
+        {"small slices on both sides of twelve o'clock", {0.4, 0.2, 98.8, 0.3, 0.3}},
+        {"small slices at six o'clock", {49.6, 0.3, 0.2, 0.3, 49.6}},
     };
     const QSize sizes[] = {{80, 150}, {130, 150}, {177, 150}, {220, 160}, {400, 120}};
     for (const auto& c : cases) {
@@ -223,9 +226,14 @@ TEST(ChartRenderer, PieCalloutsStayInsideTheChart) {
             ASSERT_EQ(layout.marks.size(), c.slices.size());
             EXPECT_GE(layout.plot.width(), 0.4 * std::min(size.width(), size.height()) - 1)
                 << "the pie stays more than a dot";
-            for (const QRectF& box : layout.marks)
+            for (size_t i = 0; i < layout.marks.size(); ++i) {
+                const QRectF& box = layout.marks[i];
                 EXPECT_TRUE(area.adjusted(4, 4, -4, -4).contains(box))
                     << box.left() << "," << box.top() << " " << box.width() << "x" << box.height();
+                for (size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(box.intersected(layout.marks[j]).isValid())
+                        << "callouts " << j << " and " << i << " at " << box.left() << "," << box.top();
+            }
         }
     }
 }

@@ -144,6 +144,15 @@ TEST_F(DbFixture, ValuesAreConvertedToTheFieldType) {
     t->post();
     EXPECT_FALSE(t->fieldByName("Note").isNull());
     EXPECT_THROW(t->setValue("Note", "x"), Error); // not editing
+
+    // A double written straight to a field that is not a Float converts as it does in a QVariant.
+    EXPECT_THROW(t->fieldByName("PersonKey").setValue(1.0), Error); // not editing
+    t->append();
+    t->fieldByName("PersonKey").setValue(2.6);
+    t->fieldByName("Note").setValue(0.5);
+    t->post();
+    EXPECT_EQ(t->fieldByName("PersonKey").value(), QVariant(3));
+    EXPECT_EQ(t->fieldByName("Note").value(), QVariant(QStringLiteral("0.5")));
 }
 
 // A time in an hour the clocks skip or repeat is stored as given, whichever form it comes in: a

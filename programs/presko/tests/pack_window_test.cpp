@@ -1,16 +1,20 @@
-#include "programs/presko/pack_window.h"
+#include "platform/db/connection.h"
 #include "platform/db/pack.h"
+#include "platform/db/table.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "programs/presko/pack_window.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -110,6 +114,45 @@ TEST_F(PackWindowTest, PackTablesPacksEveryTableOfTheFolderWithTheButtonDisabled
     EXPECT_TRUE(widget<QPushButton>("cxButton1")->isEnabled());
     EXPECT_FALSE(widget<QProgressBar>("Gauge1")->isVisible());
     EXPECT_EQ(widget<QProgressBar>("Gauge1")->value(), 0);
+}
+
+// The face of "Pack Tables" as it is drawn, under the mouse or not: where the text leaves it bare.
+QColor buttonFace(QPushButton& button, bool underMouse) {
+    QTest::mouseMove(underMouse ? static_cast<QWidget*>(&button) : button.window(),
+                     underMouse ? button.rect().center() : QPoint(1, 1));
+    QCoreApplication::processEvents();
+    const QImage face = button.grab().toImage();
+    return face.pixelColor(5, face.height() / 2);
+}
+
+// After a click that packed every table the button is the design's, yellow and lime under the
+// mouse; after one that stopped at a table in use it never shows that lime, nor any green.
+TEST_F(PackWindowTest, AfterAPassThatStoppedTheButtonDoesNotLookLikeSuccess) {
+    auto* button = widget<QPushButton>("cxButton1");
+    button->click();
+    ASSERT_EQ(widget<QLabel>("Label4")->text(), "Complete");
+    const QColor worked = buttonFace(*button, true);
+    EXPECT_EQ(worked, QColor(Qt::green)) << worked.name().toStdString(); // lime
+    EXPECT_EQ(buttonFace(*button, false), QColor(Qt::yellow));
+
+    db::Connection other(folder.dataPath());
+    other.connect();
+    db::Table held(other);
+    held.setTableName("Person");
+    held.open();
+    button->click();
+    ASSERT_EQ(widget<QLabel>("Label4")->text(), "Stopped");
+    for (bool underMouse : {true, false}) {
+        SCOPED_TRACE(underMouse ? "under the mouse" : "away from it");
+        const QColor stopped = buttonFace(*button, underMouse);
+        EXPECT_NE(stopped, worked);
+        EXPECT_GT(stopped.red(), stopped.green()) << stopped.name().toStdString();
+    }
+
+    held.close();
+    button->click();
+    ASSERT_EQ(widget<QLabel>("Label4")->text(), "Complete");
+    EXPECT_EQ(buttonFace(*button, true), worked);
 }
 
 TEST_F(PackWindowTest, AboutTellsWhatTheProgramDoesAndExitClosesTheWindow) {
