@@ -724,7 +724,7 @@ void ProgressTrackerWindow::finishClosing() {
 
 void ProgressTrackerWindow::storeFiles() {
     // Without the folder of style sheets no grid keeps its files; the window closes all the same.
-    if (!grid::ensureProgramSubfolder(QStringLiteral("styles"))) return;
+    if (!grid::ensureSettingsSubfolder(QStringLiteral("styles"))) return;
     const auto& grids = trackerGrids();
     for (size_t i = 0; i < grids.size(); ++i) {
         const grid::GridFiles files = gridFiles(grids[i]);
