@@ -814,7 +814,7 @@ bool ArchivePages::readWhole(Document& into, QString* error) const {
     std::optional<Archive> archive = readArchiveFile(state_->path, &why, state_->budget);
     if (!archive) {
         if (error)
-            *error = QStringLiteral("The archive \"%1\" cannot be printed or exported whole: %2")
+            *error = QStringLiteral("The archive \"%1\" cannot be held whole: %2")
                          .arg(QDir::toNativeSeparators(state_->path), why);
         return false;
     }

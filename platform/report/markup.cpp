@@ -1,6 +1,7 @@
 // HTML and XHTML of laid-out pages: every page a block of items placed where the page model puts
 // them, in millimetres, so that the file shows what the preview shows.
 #include "output.h"
+#include "page_pieces.h"
 
 #include "platform/chart/renderer.h"
 #include "platform/grid/markup_text.h"
@@ -123,7 +124,7 @@ QString chartElement(const DrawItem& item) {
 
 } // namespace
 
-QByteArray markupDocument(const Document& document, const QString& title, bool xhtml) {
+QByteArray markupHead(const QString& title, bool xhtml) {
     QString out;
     if (xhtml)
         out += QLatin1String(
@@ -142,34 +143,46 @@ QByteArray markupDocument(const Document& document, const QString& title, bool x
         "page-break-after: always; }\n"
         ".page div, .page img { position: absolute; box-sizing: border-box; overflow: hidden; margin: 0; }\n"
         "</style>\n</head>\n<body>\n");
-    for (const Page& page : document.pages) {
-        out += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2;\">\n")
-                   .arg(mm(page.width), mm(page.height));
-        for (const DrawItem& item : page.items) {
-            QString element;
-            switch (item.kind) {
-            case ItemKind::Text:
-                element = textElement(item);
-                break;
-            case ItemKind::Shape:
-                element = shapeElement(item);
-                break;
-            case ItemKind::Line:
-                element = lineElement(item);
-                break;
-            case ItemKind::Image:
-                element = imageElement(item, xhtml);
-                break;
-            case ItemKind::Chart:
-                element = chartElement(item);
-                break;
-            }
-            if (!element.isEmpty()) out += element + u'\n';
-        }
-        out += QLatin1String("</div>\n");
-    }
-    out += QLatin1String("</body>\n</html>\n");
     return out.toUtf8();
+}
+
+QByteArray markupPage(const Page& page, bool xhtml) {
+    QString out = QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2;\">\n")
+                      .arg(mm(page.width), mm(page.height));
+    for (const DrawItem& item : page.items) {
+        QString element;
+        switch (item.kind) {
+        case ItemKind::Text:
+            element = textElement(item);
+            break;
+        case ItemKind::Shape:
+            element = shapeElement(item);
+            break;
+        case ItemKind::Line:
+            element = lineElement(item);
+            break;
+        case ItemKind::Image:
+            element = imageElement(item, xhtml);
+            break;
+        case ItemKind::Chart:
+            element = chartElement(item);
+            break;
+        }
+        if (!element.isEmpty()) out += element + u'\n';
+    }
+    out += QLatin1String("</div>\n");
+    return out.toUtf8();
+}
+
+QByteArray markupTail() {
+    return QByteArrayLiteral("</body>\n</html>\n");
+}
+
+QByteArray markupDocument(const Document& document, const QString& title, bool xhtml) {
+    QByteArray out = markupHead(title, xhtml);
+    for (const Page& page : document.pages)
+        out += markupPage(page, xhtml);
+    return out + markupTail();
 }
 
 } // namespace report

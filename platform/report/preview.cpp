@@ -194,12 +194,9 @@ void PreviewWindow::start() {
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     std::vector<pelmo::ui::MenuEntry> exports;
     for (const ExportEntry& entry : kExports)
-        exports.push_back(pelmo::ui::command(QLatin1String(entry.objectName), QLatin1String(entry.caption),
-                                             [this, format = entry.format] {
-                                                 withWholeDocument([&](const Document& document) {
-                                                     exportDocument(document, options_.name, format);
-                                                 });
-                                             }));
+        exports.push_back(pelmo::ui::command(
+            QLatin1String(entry.objectName), QLatin1String(entry.caption),
+            [this, format = entry.format] { exportDocument(pages_, options_.name, format); }));
     pelmo::ui::addEntries(this, exportMenu, exports);
     exportButton->setMenu(exportMenu);
 
@@ -245,10 +242,7 @@ void PreviewWindow::start() {
              &findPriorAction),
          separator(),
          command(QStringLiteral("print"), QStringLiteral("&Print"),
-                 [this] {
-                     withWholeDocument(
-                         [&](const Document& document) { printWithSetup(document, options_.name); });
-                 }),
+                 [this] { printWithSetup(pages_, options_.name); }),
          command(QStringLiteral("saveArchive"), QStringLiteral("Save &Archive"),
                  [this] { saveArchive(pages_, options_); }),
          widgetItem(exportButton),
@@ -290,14 +284,6 @@ void PreviewWindow::start() {
 }
 
 PreviewWindow::~PreviewWindow() = default;
-
-void PreviewWindow::withWholeDocument(const std::function<void(const Document&)>& use) {
-    if (const Document* document = pages_.whole()) return use(*document);
-    Document document;
-    QString error;
-    if (!pages_.readWhole(document, &error)) return pelmo::ui::Dialogs::instance().error(error);
-    use(document);
-}
 
 void PreviewWindow::fillOutline() {
     // Entries come in print order with their depth; each goes under the last entry one level up.

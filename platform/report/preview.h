@@ -7,7 +7,6 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 class QSpinBox;
@@ -91,8 +90,6 @@ private:
     void pageShown();
     bool find(int step);
     void fillOutline();
-    // Calls `use` with every page in one document; says why not when they cannot all be held.
-    void withWholeDocument(const std::function<void(const Document&)>& use);
 
     std::unique_ptr<DocumentPages> document_; // when made over a document
     const PageSource& pages_;

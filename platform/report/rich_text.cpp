@@ -1,6 +1,7 @@
 // The report as one Rich Text document: each page's texts and pictures in reading order, the
 // items of one line placed at their own tab stops, a page break between pages.
 #include "output.h"
+#include "page_pieces.h"
 
 #include "platform/chart/renderer.h"
 #include "platform/imaging/jpeg.h"
@@ -70,41 +71,43 @@ void writeItem(RtfWriter& rtf, const DrawItem& item) {
 
 } // namespace
 
+void writeRichTextPage(RtfWriter& rtf, const Page& page, bool first) {
+    if (first)
+        rtf.setPaper(QSize(twips(page.width), twips(page.height)), 0);
+    else
+        rtf.pageBreak();
+    std::vector<const DrawItem*> items;
+    for (const DrawItem& item : page.items) {
+        const bool shown = (item.kind == ItemKind::Text && !item.text.isEmpty()) ||
+                           (item.kind == ItemKind::Image && !item.jpeg.isEmpty()) ||
+                           (item.kind == ItemKind::Chart && item.chart);
+        if (shown) items.push_back(&item);
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DrawItem* a, const DrawItem* b) { return a->box.y < b->box.y; });
+    for (size_t i = 0; i < items.size();) {
+        size_t end = i + 1;
+        while (end < items.size() && items[end]->box.y - items[i]->box.y <= kLineUm)
+            ++end;
+        std::stable_sort(items.begin() + qsizetype(i), items.begin() + qsizetype(end),
+                         [](const DrawItem* a, const DrawItem* b) { return a->box.x < b->box.x; });
+        QList<RtfWriter::TabStop> tabs;
+        for (size_t j = i; j < end; ++j)
+            tabs << tabStop(*items[j]);
+        rtf.beginParagraph(RtfWriter::Align::Left, tabs);
+        for (size_t j = i; j < end; ++j) {
+            rtf.tab();
+            writeItem(rtf, *items[j]);
+        }
+        rtf.endParagraph();
+        i = end;
+    }
+}
+
 QByteArray richTextDocument(const Document& document) {
     RtfWriter rtf;
-    if (!document.pages.empty()) {
-        const Page& first = document.pages.front();
-        rtf.setPaper(QSize(twips(first.width), twips(first.height)), 0);
-    }
-    for (size_t p = 0; p < document.pages.size(); ++p) {
-        if (p > 0) rtf.pageBreak();
-        std::vector<const DrawItem*> items;
-        for (const DrawItem& item : document.pages[p].items) {
-            const bool shown = (item.kind == ItemKind::Text && !item.text.isEmpty()) ||
-                               (item.kind == ItemKind::Image && !item.jpeg.isEmpty()) ||
-                               (item.kind == ItemKind::Chart && item.chart);
-            if (shown) items.push_back(&item);
-        }
-        std::stable_sort(items.begin(), items.end(),
-                         [](const DrawItem* a, const DrawItem* b) { return a->box.y < b->box.y; });
-        for (size_t i = 0; i < items.size();) {
-            size_t end = i + 1;
-            while (end < items.size() && items[end]->box.y - items[i]->box.y <= kLineUm)
-                ++end;
-            std::stable_sort(items.begin() + qsizetype(i), items.begin() + qsizetype(end),
-                             [](const DrawItem* a, const DrawItem* b) { return a->box.x < b->box.x; });
-            QList<RtfWriter::TabStop> tabs;
-            for (size_t j = i; j < end; ++j)
-                tabs << tabStop(*items[j]);
-            rtf.beginParagraph(RtfWriter::Align::Left, tabs);
-            for (size_t j = i; j < end; ++j) {
-                rtf.tab();
-                writeItem(rtf, *items[j]);
-            }
-            rtf.endParagraph();
-            i = end;
-        }
-    }
+    for (size_t p = 0; p < document.pages.size(); ++p)
+        writeRichTextPage(rtf, document.pages[p], p == 0);
     return rtf.finish();
 }
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace report {
 
@@ -66,33 +67,41 @@ struct Cell {
     qint64 baseline = 0;
 };
 
+// The texts of the page that take a cell, each with its row (counted on from `firstRow`) and its
+// column (none when `columns` is null: only the rows are counted); `rowCount` is set past the last
+// row they fill.
+std::vector<Cell> pageCells(const Page& page, const std::map<qint64, int>* columns, int firstRow,
+                            int& rowCount) {
+    std::vector<Cell> cells;
+    std::vector<qint64> baselines;
+    for (const DrawItem& item : page.items) {
+        if (item.kind != ItemKind::Text || (item.text.isEmpty() && !grid::isNumber(item.raw))) continue;
+        const qint64 b = baseline(item);
+        cells.push_back({0, columns ? columns->at(item.box.x) : 0, &item, b});
+        baselines.push_back(b);
+    }
+    const std::map<qint64, int> rows = groups(baselines, firstRow);
+    for (Cell& cell : cells)
+        cell.row = rows.at(cell.baseline);
+    rowCount = rows.empty() ? firstRow : rows.rbegin()->second + 1;
+    return cells;
+}
+
 } // namespace
 
-QByteArray spreadsheetDocument(const Document& document, QString* error) {
-    std::vector<qint64> edges;
-    for (const Page& page : document.pages)
-        for (const DrawItem& item : page.items)
-            if (item.kind == ItemKind::Text) edges.push_back(item.box.x);
-    const std::map<qint64, int> columns = groups(edges);
+QByteArray spreadsheetDocument(const PageSource& pages, QString* error) {
+    // First the columns, which every page shares, and the rows the pages fill one after another.
+    std::set<qint64> edges;
+    int rowCount = 0;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        const std::shared_ptr<const Page> page = pages.page(p);
+        for (const DrawItem& item : page->items)
+            if (item.kind == ItemKind::Text) edges.insert(item.box.x);
+        pageCells(*page, nullptr, rowCount, rowCount);
+    }
+    const std::map<qint64, int> columns = groups(std::vector<qint64>(edges.begin(), edges.end()));
     const int columnCount = columns.empty() ? 0 : columns.rbegin()->second + 1;
 
-    std::vector<Cell> cells;
-    int rowCount = 0;
-    for (const Page& page : document.pages) {
-        std::vector<Cell> pageCells;
-        std::vector<qint64> baselines;
-        for (const DrawItem& item : page.items) {
-            if (item.kind != ItemKind::Text || (item.text.isEmpty() && !grid::isNumber(item.raw))) continue;
-            const qint64 b = baseline(item);
-            pageCells.push_back({0, columns.at(item.box.x), &item, b});
-            baselines.push_back(b);
-        }
-        const std::map<qint64, int> rows = groups(baselines, rowCount);
-        for (Cell& cell : pageCells)
-            cell.row = rows.at(cell.baseline);
-        if (!rows.empty()) rowCount = rows.rbegin()->second + 1;
-        cells.insert(cells.end(), pageCells.begin(), pageCells.end());
-    }
     // The report's own words: these come from its Export menu, whose other document formats take
     // a report of any length.
     if (rowCount > grid::Biff4Writer::MaxRows) {
@@ -112,28 +121,39 @@ QByteArray spreadsheetDocument(const Document& document, QString* error) {
         return {};
     }
 
-    // Texts that fall in one cell are read left to right, joined by a space.
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
-        return std::tie(a.row, a.column, a.item->box.x) < std::tie(b.row, b.column, b.item->box.x);
-    });
+    // Texts that fall in one cell are read left to right, joined by a space. A page's rows follow
+    // those of the pages before it, so the cells go to the sheet in order a page at a time.
     grid::Biff4Writer xls(rowCount, columnCount);
-    for (size_t i = 0; i < cells.size();) {
-        size_t end = i + 1;
-        while (end < cells.size() && cells[end].row == cells[i].row && cells[end].column == cells[i].column)
-            ++end;
-        const DrawItem& item = *cells[i].item;
-        const auto font = item.font.bold ? grid::Biff4Writer::Bold : grid::Biff4Writer::Normal;
-        if (end == i + 1 && grid::isNumber(item.raw)) {
-            xls.number(cells[i].row, cells[i].column, item.raw.toDouble(), font);
-        } else {
-            QStringList texts;
-            for (size_t j = i; j < end; ++j)
-                texts << cells[j].item->text;
-            xls.text(cells[i].row, cells[i].column, texts.join(u' '), font);
+    rowCount = 0;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        const std::shared_ptr<const Page> page = pages.page(p);
+        std::vector<Cell> cells = pageCells(*page, &columns, rowCount, rowCount);
+        std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+            return std::tie(a.row, a.column, a.item->box.x) < std::tie(b.row, b.column, b.item->box.x);
+        });
+        for (size_t i = 0; i < cells.size();) {
+            size_t end = i + 1;
+            while (end < cells.size() && cells[end].row == cells[i].row &&
+                   cells[end].column == cells[i].column)
+                ++end;
+            const DrawItem& item = *cells[i].item;
+            const auto font = item.font.bold ? grid::Biff4Writer::Bold : grid::Biff4Writer::Normal;
+            if (end == i + 1 && grid::isNumber(item.raw)) {
+                xls.number(cells[i].row, cells[i].column, item.raw.toDouble(), font);
+            } else {
+                QStringList texts;
+                for (size_t j = i; j < end; ++j)
+                    texts << cells[j].item->text;
+                xls.text(cells[i].row, cells[i].column, texts.join(u' '), font);
+            }
+            i = end;
         }
-        i = end;
     }
     return xls.finish();
+}
+
+QByteArray spreadsheetDocument(const Document& document, QString* error) {
+    return spreadsheetDocument(DocumentPages(document), error);
 }
 
 } // namespace report

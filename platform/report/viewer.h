@@ -23,8 +23,8 @@ public:
     virtual const std::vector<OutlineEntry>& outline() const = 0;
     // The document when it is held whole, else nullptr.
     virtual const Document* whole() const { return nullptr; }
-    // Every page in one document, for what prints or exports them all; false with `error` holding
-    // the message to show when they cannot all be held at once.
+    // Every page in one document, for a viewer that keeps what it is shown whole; false with
+    // `error` holding why when they cannot all be held at once.
     virtual bool readWhole(Document& into, QString* error) const;
 };
 

@@ -1,5 +1,7 @@
 #include "rtf_writer.h"
 
+#include <utility>
+
 namespace pelmo::ui {
 
 namespace {
@@ -128,6 +130,14 @@ void RtfWriter::picture(const QByteArray& jpeg, QSize pixels, QSize shown) {
 }
 
 QByteArray RtfWriter::finish() const {
+    return head() + body_ + tail();
+}
+
+QByteArray RtfWriter::takeBody() {
+    return std::exchange(body_, QByteArray());
+}
+
+QByteArray RtfWriter::head() const {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl";
     for (qsizetype i = 0; i < fonts_.size(); ++i)
         out += "{\\f" + number(i) + "\\fnil " + escaped(fonts_[i]) + ";}";
@@ -135,8 +145,7 @@ QByteArray RtfWriter::finish() const {
     out += "}\n{\\colortbl;";
     for (const QColor& c : colours_)
         out += "\\red" + number(c.red()) + "\\green" + number(c.green()) + "\\blue" + number(c.blue()) + ';';
-    out += "}\n" + paper_ + body_ + "}\n";
-    return out;
+    return out + "}\n" + paper_;
 }
 
 } // namespace pelmo::ui

@@ -43,6 +43,13 @@ public:
     // The whole document: header, font and colour tables, then what was written.
     QByteArray finish() const;
 
+    // A document too long to hold is written out in pieces: what was written since the last take,
+    // given up by the writer; then, when every piece is taken, the head that goes before them all
+    // (it names the fonts and colours the pieces use) and the tail after them.
+    QByteArray takeBody();
+    QByteArray head() const;
+    static QByteArray tail() { return "}\n"; }
+
     // Text as RTF writes it: "\", "{" and "}" escaped, Windows-1252 characters above ASCII as
     // \'hh and every other character as \uN? (N its UTF-16 unit, signed).
     static QByteArray escaped(const QString& text);

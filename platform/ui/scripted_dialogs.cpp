@@ -137,8 +137,14 @@ std::optional<FontChoice> ScriptedDialogs::fontAndColor(const QFont& initial, co
     return std::get<std::optional<FontChoice>>(answer);
 }
 
-bool ScriptedDialogs::printerSetup(QPrinter&) {
-    return std::get<bool>(take(Kind::Printer, {}));
+bool ScriptedDialogs::printerSetup(QPrinter& printer) {
+    const Value answer = take(Kind::Printer, {});
+    if (const auto* pdf = std::get_if<std::optional<QString>>(&answer)) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf->value_or(QString()));
+        return true;
+    }
+    return std::get<bool>(answer);
 }
 
 bool ScriptedDialogs::pageSetup(QPrinter& printer) {

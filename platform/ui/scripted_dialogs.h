@@ -51,6 +51,8 @@ public:
     void answerFont(const std::optional<QFont>& font) { queue(Kind::Font, font); }
     void answerFontAndColor(const std::optional<FontChoice>& choice) { queue(Kind::Font, choice); }
     void answerPrinter(bool accept) { queue(Kind::Printer, accept); }
+    // The set-up accepted with "Print to file": the printer writes a PDF of that name.
+    void answerPrinterToFile(const QString& pdf) { queue(Kind::Printer, std::optional<QString>(pdf)); }
     // The page layout the page set-up ends with; nullopt: Cancel.
     void answerPageSetup(const std::optional<QPageLayout>& layout) { queue(Kind::PageSetup, layout); }
 

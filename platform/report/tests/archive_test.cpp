@@ -3,6 +3,7 @@
 
 #include "platform/chart/chart.h"
 #include "platform/imaging/jpeg.h"
+#include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -11,7 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -495,22 +500,167 @@ TEST(Archive, SaveArchiveWritesOnlyWhatArchiveReaderOpensWithinItsBudget) {
             EXPECT_LT(peak, budget + kPieceSlack);
         }
 
-        // Printing takes every page at once: within the budget it prints, beyond it it says so.
+        // Printing reads the pages as it prints them: whatever the archive's size it asks for the
+        // printer, and says nothing.
         auto& dialogs = pelmo::ui::ScriptedDialogs::install();
         PreviewWindow window(*pages, {"Lines", {}, Zoom::WholePage});
         dialogs.answerPrinter(false);
         pelmo::test::child<QAction>(window, "print")->trigger();
-        const bool whole = c.document.pages.size() == 1;
-        EXPECT_EQ(dialogs.pendingAnswers(), whole ? 0 : 1);
-        EXPECT_EQ(
-            dialogs.texts().join(u'|').toStdString(),
-            whole ? ""
-                  : QStringLiteral("The archive \"%1\" cannot be printed or exported whole: it would take "
-                                   "more than 8 MB of memory")
-                        .arg(path)
-                        .toStdString());
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        EXPECT_EQ(dialogs.texts().join(u'|').toStdString(), "");
         pelmo::ui::Dialogs::setInstance(nullptr);
     }
+}
+
+namespace {
+
+// Pages of a report far larger together than the budget they are read within: each a title, rows
+// of a name and a figure, and many rules.
+Document ruledPages(int pages, int rules) {
+    Document document;
+    for (int p = 0; p < pages; ++p) {
+        Page page;
+        page.width = page.height = 100000;
+        DrawItem title;
+        title.box = {10000, 5000, 80000, 6000};
+        title.font = {"Arial", 12, true, false, false};
+        title.text = QStringLiteral("Food %1 of %2").arg(p + 1).arg(pages);
+        page.items.push_back(title);
+        for (int row = 0; row < 4; ++row) {
+            DrawItem name = title;
+            name.box = {10000, 20000 + row * 6000, 50000, 5000};
+            name.font = {"Arial", 9, false, false, false};
+            name.text = QStringLiteral("Nutrient %1").arg(row + 1);
+            page.items.push_back(name);
+            DrawItem figure = name;
+            figure.box.x = 65000;
+            figure.box.width = 25000;
+            figure.raw = row * 1.5 + p;
+            figure.text = QString::number(figure.raw.toDouble(), 'f', 1);
+            page.items.push_back(figure);
+        }
+        DrawItem rule;
+        rule.kind = ItemKind::Line;
+        rule.box = {10000, 50000, 80000, 0};
+        page.items.insert(page.items.end(), size_t(rules), rule);
+        document.pages.push_back(page);
+    }
+    return document;
+}
+
+QString pdfInfo(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {path});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int occurrences(const QString& path, const QByteArray& what) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count(what)) : -1;
+}
+
+} // namespace
+
+// Archive Reader prints and exports an archive it can open, in every format its preview offers,
+// reading the pages as it writes them: an archive far larger than its budget prints and exports
+// whole, within that budget, as it is shown.
+TEST(Archive, ArchiveReaderPrintsAndExportsEveryPageWithinItsBudget) {
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    constexpr qint64 budget = 8 << 20;
+    constexpr int kPages = 40;
+    const Document report = ruledPages(kPages, 2000);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("Foods.raf");
+    ASSERT_EQ(writeArchive(DocumentPages(report), "Foods", archive, budget).toStdString(), "");
+    QString error;
+    ASSERT_FALSE(loadArchive(archive, &error, budget)) << "the archive fits the budget whole";
+    const auto pages = ArchivePages::open(archive, &error, budget);
+    ASSERT_TRUE(pages) << error.toStdString();
+
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    QStringList opened;
+    pelmo::ui::setUrlOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const QString one = dir.filePath("one");
+    QDir().mkpath(one);
+    const Document firstPage{{report.pages.front()}, {}};
+    PreviewWindow warm(firstPage, {"Foods", {}, Zoom::WholePage});
+    PreviewWindow window(*pages, {"Foods", {}, Zoom::WholePage});
+
+    // Each page's own file holds one page; a document file holds every page.
+    const auto pageFiles = [&](const QString& path) {
+        int written = 0;
+        for (const QString& name : pageFileNames(path, kPages + 1))
+            written += QFile::exists(name);
+        return written;
+    };
+    const auto pdfPages = [](const QString& path) {
+        const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(pdfInfo(path));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    struct Case {
+        const char* action;
+        const char* file;
+        std::function<int(const QString&)> pagesIn;
+    };
+    const Case cases[] = {
+        {"print", "printed.pdf", pdfPages},
+        {"exportPdf", "Foods.pdf", pdfPages},
+        {"exportHtml", "Foods.html", [](const QString& p) { return occurrences(p, "<div class=\"page\""); }},
+        {"exportXhtml", "Foods.xhtml",
+         [](const QString& p) { return occurrences(p, "<div class=\"page\""); }},
+        {"exportRtf", "Foods.rtf", [](const QString& p) { return occurrences(p, "\\page\n") + 1; }},
+        {"exportExcel", "Foods.xls",
+         [](const QString& p) {
+             int titles = 0;
+             for (int page = 1; page <= kPages; ++page)
+                 titles += occurrences(p, QStringLiteral("Food %1 of %2").arg(page).arg(kPages).toUtf8());
+             return titles;
+         }},
+        {"exportJpeg", "Foods.jpg", pageFiles},
+        {"exportBmp", "Foods.bmp", pageFiles},
+        {"exportSvg", "Foods.svg", pageFiles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const bool print = std::string_view(c.action) == "print";
+        const auto answer = [&](const QString& folder) {
+            const QString path = QDir(folder).filePath(c.file);
+            if (print)
+                dialogs.answerPrinterToFile(path);
+            else
+                dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
+        };
+        // The first page alone first: what Qt keeps once it has written a format is not counted
+        // against the archive, and what writing the format takes whatever its length (Qt's PDF
+        // writer takes some 33 MB) is known.
+        const auto trigger = [&](const PreviewWindow& from) {
+            pelmo::test::child<QAction>(from, c.action)->trigger();
+        };
+        answer(one);
+        trigger(warm);
+        answer(one);
+        const qint64 format = pelmo::test::peakMemory([&] { trigger(warm); });
+        ASSERT_EQ(c.pagesIn(QDir(one).filePath(c.file)), 1);
+
+        answer(dir.path());
+        const qint64 peak = pelmo::test::peakMemory([&] { trigger(window); });
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        EXPECT_EQ(c.pagesIn(dir.filePath(c.file)), kPages);
+        if (peak >= 0) {
+            EXPECT_LT(peak, format + budget + kPieceSlack);
+        }
+        std::cout << c.action << ": " << (peak >> 10) << " KB at most, " << (format >> 10)
+                  << " KB for the first page alone\n";
+    }
+    EXPECT_EQ(dialogs.log().size(), 3 * std::size(cases)) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(opened.size(), 3 * (std::size(cases) - 1));
+
+    pelmo::ui::setUrlOpener({});
+    pelmo::ui::Dialogs::setInstance(nullptr);
 }
 
 namespace {
