@@ -642,6 +642,7 @@ TEST(Archive, ArchiveReaderPrintsAndExportsEveryPageWithinItsBudget) {
         };
         answer(one);
         trigger(warm);
+        QFile::remove(QDir(one).filePath(c.file)); // written anew, not asked about
         answer(one);
         const qint64 format = pelmo::test::peakMemory([&] { trigger(warm); });
         ASSERT_EQ(c.pagesIn(QDir(one).filePath(c.file)), 1);
