@@ -1061,8 +1061,12 @@ TEST_F(TransactionTest, AProgramStartingAtAnyStepOfAnotherProgramsCommitReadsAnd
         next.connect();
         EXPECT_EQ(afterNextStart(next, work.path()).people, 1);
     }
-    EXPECT_GT(inCommit, 20);
-    EXPECT_GT(closing, 10);
+    // The files' logs are prepared and synced on threads of their own, and the closing checkpoints
+    // follow whoever closes a table last, so how many steps a run takes, and on which side of the
+    // journal's end they fall, differs from run to run (20 to 43 and 6 to 21 seen): these only make
+    // sure that both sides were walked.
+    EXPECT_GE(inCommit, 15);
+    EXPECT_GE(closing, 4);
 }
 
 namespace {
