@@ -46,6 +46,8 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -127,6 +129,20 @@ QLabel* personNameLabel(QWidget* page, const char* name, db::DataSource* person)
     grid::FieldLink::bind(label, person, col::Person);
     return label;
 }
+
+// A page's contents, scrolled when the window is smaller than they need. While `whole` is on it asks
+// for room for all of its contents: the window measures the size that shows each page unscrolled.
+class PageScroller : public QScrollArea {
+public:
+    explicit PageScroller(QWidget* parent) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+    }
+    bool whole = false;
+    QSize minimumSizeHint() const override {
+        return whole && widget() ? widget()->minimumSizeHint() : QScrollArea::minimumSizeHint();
+    }
+};
 
 QLineEdit* fieldEdit(QWidget* parent, const char* name, QLatin1String field, db::DataSource* person) {
     auto* edit = new QLineEdit(parent);
@@ -218,26 +234,36 @@ PeopleWindow::PeopleWindow(DataModule& data, PeopleWindowHost host, QWidget* par
 
     pages = new QTabWidget(listSplitter);
     pages->setObjectName(QStringLiteral("cxPageControl1"));
-    auto page = [this](const char* name, const QString& caption) {
+    // Each page's contents scroll when the window is smaller than they need (a small screen); the
+    // pages themselves stay the tabs, as the code and the tests pick them.
+    auto page = [this](const char* name, const QString& caption, QWidget*& contents) {
         auto* sheet = new QWidget(pages);
         sheet->setObjectName(QString::fromLatin1(name));
         pages->addTab(sheet, caption);
+        auto* scroller = new PageScroller(sheet);
+        pageScrollers_.push_back(scroller);
+        contents = new QWidget;
+        scroller->setWidget(contents);
+        auto* fill = new QVBoxLayout(sheet);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(scroller);
         return sheet;
     };
-    nameAddressTab = page("cxTabSheet1", QStringLiteral("Name and Addre&ss"));
+    QWidget* contents[5];
+    nameAddressTab = page("cxTabSheet1", QStringLiteral("Name and Addre&ss"), contents[0]);
     // "&Import/Export" and "Change &Name" keep their letters; these tabs take the next ones.
-    personalInfoTab = page("cxTabSheet2", QStringLiteral("Personal In&fo"));
-    weightPlanTab = page("cxTabSheet3", QStringLiteral("&Weight Plan"));
-    goalsTab = page("cxTabSheet8", QStringLiteral("Nutritional &Goals"));
-    medicalTab = page("cxTabSheet9", QStringLiteral("Medical Conditions"));
-    buildNameAndAddress();
-    buildPersonalInfo();
-    WeightPlan = new WeightPlanPage(dm_, weightPlanTab);
-    (new QVBoxLayout(weightPlanTab))->addWidget(WeightPlan);
-    Goals = new GoalsPage(dm_, goalsTab);
+    personalInfoTab = page("cxTabSheet2", QStringLiteral("Personal In&fo"), contents[1]);
+    weightPlanTab = page("cxTabSheet3", QStringLiteral("&Weight Plan"), contents[2]);
+    goalsTab = page("cxTabSheet8", QStringLiteral("Nutritional &Goals"), contents[3]);
+    medicalTab = page("cxTabSheet9", QStringLiteral("Medical Conditions"), contents[4]);
+    buildNameAndAddress(contents[0]);
+    buildPersonalInfo(contents[1]);
+    WeightPlan = new WeightPlanPage(dm_, contents[2]);
+    (new QVBoxLayout(contents[2]))->addWidget(WeightPlan);
+    Goals = new GoalsPage(dm_, contents[3]);
     Goals->ageLabels = [this] { return ageLabels(); };
-    (new QVBoxLayout(goalsTab))->addWidget(Goals);
-    buildMedicalConditions();
+    (new QVBoxLayout(contents[3]))->addWidget(Goals);
+    buildMedicalConditions(contents[4]);
     listSplitter->setStretchFactor(1, 1);
     listSplitter->setSizes({200, 700});
 
@@ -250,6 +276,7 @@ PeopleWindow::PeopleWindow(DataModule& data, PeopleWindowHost host, QWidget* par
 
     placement = new pelmo::ui::WindowState(this);
     placement->setStoreAtHide(false); // stored as the window agrees to close, before finishClosing
+    placement->setFitToScreen(true);  // a placement kept on a larger screen is brought within this one
     placement->addInt(
         "Panel3.Width", [this] { return listPanel->width(); },
         [this](int width) {
@@ -376,8 +403,7 @@ void PeopleWindow::buildTopPanel() {
             [](const QString& m) { Dialogs::instance().error(m); });
 }
 
-void PeopleWindow::buildNameAndAddress() {
-    QWidget* sheet = nameAddressTab;
+void PeopleWindow::buildNameAndAddress(QWidget* sheet) {
     personNameEdit = fieldEdit(sheet, "cxDBTextEdit1", pelmo::col::Person, &dm_.PersonDB_DS);
     personNameEdit->setReadOnly(true);
     personNameEdit->installEventFilter(this);
@@ -429,8 +455,7 @@ void PeopleWindow::buildNameAndAddress() {
             pelmo::ui::guarded(this, &PeopleWindow::mailDoctor));
 }
 
-void PeopleWindow::buildPersonalInfo() {
-    QWidget* sheet = personalInfoTab;
+void PeopleWindow::buildPersonalInfo(QWidget* sheet) {
     auto* birth = new QGroupBox(QStringLiteral("Birthdate"), sheet);
     birth->setObjectName(QStringLiteral("cxGroupBox1"));
     birthDateEdit = new QDateEdit(birth);
@@ -509,8 +534,7 @@ void PeopleWindow::buildPersonalInfo() {
     layout->addStretch();
 }
 
-void PeopleWindow::buildMedicalConditions() {
-    QWidget* sheet = medicalTab;
+void PeopleWindow::buildMedicalConditions(QWidget* sheet) {
     memo = new QPlainTextEdit(sheet);
     memo->setObjectName(QStringLiteral("DBMemo1"));
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -561,8 +585,47 @@ void PeopleWindow::prepareToShow() {
     Goals->windowShown();
     // Filled for the current person as moving to a person fills it.
     pelmo::events::personScrolled(dm_);
-    // The window takes the size of its widest page now, not as that page is first shown.
+    // The window takes the size of its widest page now, not as that page is first shown, and again
+    // once every part shows this person.
+    fitToPages();
+    QMetaObject::invokeMethod(
+        this, [this] { fitToPages(); }, Qt::QueuedConnection);
+}
+
+void PeopleWindow::fitToPages() {
+    // The least size that shows every page unscrolled, measured while the window keeps its size.
+    const auto unscrolled = [this](bool whole) {
+        for (QScrollArea* scroller : pageScrollers_)
+            static_cast<PageScroller*>(scroller)->whole = whole;
+    };
+    setMinimumSize(minimumSize().expandedTo(QSize(1, 1)));
+    unscrolled(true);
     pelmo::ui::measureAllPages(this);
+    const QSize whole = layout()->totalMinimumSize();
+    unscrolled(false);
+    setMinimumSize(0, 0); // the layout's own least size again, with the pages scrolled
+    pelmo::ui::measureAllPages(this);
+
+    // As large as that, frame and all, as far as the screen the window opens on has room.
+    QMargins frame;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{this, parentWidget()}) {
+        if (!w) continue;
+        const QWidget* top = w->window();
+        const QRect outer = top->frameGeometry(), inner = top->geometry();
+        if (outer == inner) continue;
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        break;
+    }
+    const QRect area = screen()->availableGeometry();
+    const QSize size =
+        this->size().expandedTo(whole).boundedTo(area.size().shrunkBy(frame)).expandedTo(minimumSize());
+    if (size != this->size()) resize(size);
+    const QRect outer = geometry().marginsAdded(frame);
+    const QPoint inside(
+        std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+        std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    if (inside != outer.topLeft()) move(pos() + (inside - outer.topLeft()));
 }
 
 void PeopleWindow::done(int result) {

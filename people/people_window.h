@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -16,6 +17,7 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class DataModule;
@@ -90,6 +92,8 @@ public:
     void openAlbum();
     void findPerson();
     void enterPage();
+    // The window grows to show every page unscrolled, as far as its screen has room.
+    void fitToPages();
     // The age labels of "Personal In&fo" from the birth date editor.
     void showAge();
     void pickUnits(); // the units of measure picker
@@ -179,9 +183,9 @@ private:
     pelmo::ui::WindowState* placement;
 
     void buildTopPanel();
-    void buildNameAndAddress();
-    void buildPersonalInfo();
-    void buildMedicalConditions();
+    void buildNameAndAddress(QWidget* sheet);
+    void buildPersonalInfo(QWidget* sheet);
+    void buildMedicalConditions(QWidget* sheet);
     void buildMenus();
     // The empty state: with no person only "&Add" and the menus remain.
     void applyEmptyState(bool empty);
@@ -200,4 +204,5 @@ private:
     db::Subscription hooksRegistration_;
     bool closing_ = false;
     bool measurePending_ = false;
+    std::vector<QScrollArea*> pageScrollers_; // the page contents' scrollers
 };

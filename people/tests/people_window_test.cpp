@@ -11,16 +11,22 @@
 #include "testsupport/child.h"
 #include "testsupport/quiet_main_window.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -572,6 +578,73 @@ TEST(MedicalConditionsPrintTest, AHeadingBetweenBlankLinesThenTheMemoIndented) {
     EXPECT_EQ(medicalConditionsPrintLines("Alice", {"Asthma", "Hay fever"}, QDate(2024, 3, 5)),
               (QStringList{" ", " ", " ", "\tMedical Conditions for Alice on: 2024-Mar-05", " ", " ", " ",
                            "\tAsthma", "\tHay fever"}));
+}
+
+} // namespace
+
+namespace {
+
+// On a screen of 1024 x 768 pixels (the test runs again on such a screen and skips on the usual one).
+class SmallScreen : public PeopleWindowTest {};
+
+QRect onScreen(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// The window, its tool bar and each label, value and button of every page are on the screen, the
+// pages scrolled to them where the window is too small to show a page whole, and no label is cut.
+TEST_F(SmallScreen, TheWindowFitsTheScreenWithEveryPartOfItInReach) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() > 1024 || area.height() > 768) GTEST_SKIP() << "needs a screen of 1024 x 768 pixels";
+    addPerson("Bob");
+    addRowsForCurrentPerson(3);
+    std::unique_ptr<PeopleWindow> form = openWindow();
+    QApplication::processEvents();
+    const auto sizeText = [](QSize s) {
+        return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()).toStdString();
+    };
+    EXPECT_TRUE(area.contains(form->frameGeometry())) << sizeText(form->frameGeometry().size());
+    EXPECT_TRUE(area.size().expandedTo(form->minimumSize()) == area.size()) << sizeText(form->minimumSize());
+    EXPECT_TRUE(area.size().expandedTo(form->minimumSizeHint()) == area.size())
+        << sizeText(form->minimumSizeHint());
+    for (const char* name : {"cxTextEdit1", "cxButton14", "cxButton15"})
+        EXPECT_TRUE(area.contains(onScreen(child<QWidget>(*form, name)))) << name;
+
+    QStringList outOfReach;
+    showEveryPage(child<QTabWidget>(*form, "cxPageControl1"), [&](const QString& page) {
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            const bool part = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                              qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                              qobject_cast<QComboBox*>(w);
+            if (!part || !w->isVisible() || w->window() != form.get()) continue;
+            // The inner parts of a control come with it.
+            if (QWidget* p = w->parentWidget(); qobject_cast<QAbstractSpinBox*>(p) ||
+                                                qobject_cast<QComboBox*>(p) || qobject_cast<QTabBar*>(p))
+                continue;
+            // Scrolled into view by each scroller it is in, the innermost first; of a part wider or
+            // taller than the view, its leading part.
+            QList<QScrollArea*> scrollers;
+            for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                if (auto* scroller = qobject_cast<QScrollArea*>(p)) scrollers << scroller;
+            const QSize lead = w->size().boundedTo(w->minimumSizeHint());
+            for (QScrollArea* scroller : scrollers) {
+                const QPoint at = w->mapTo(scroller->widget(), QPoint(0, 0));
+                scroller->ensureVisible(at.x() + lead.width() / 2, at.y() + lead.height() / 2,
+                                        (lead.width() + 1) / 2, (lead.height() + 1) / 2);
+            }
+            const QRect shown(w->mapToGlobal(QPoint(0, 0)), lead);
+            const QString what = page + ' ' + w->metaObject()->className() + ' ' + w->objectName();
+            bool inView = area.contains(shown);
+            for (QScrollArea* scroller : scrollers)
+                inView = inView && onScreen(scroller->viewport()).contains(shown);
+            if (!inView) outOfReach << what;
+            const auto* label = qobject_cast<QLabel*>(w);
+            if (label && !label->wordWrap() && label->width() < label->minimumSizeHint().width())
+                outOfReach << what + " is cut";
+        }
+    });
+    EXPECT_EQ(outOfReach, QStringList());
+    form->close();
 }
 
 } // namespace
