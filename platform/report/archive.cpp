@@ -583,52 +583,51 @@ QByteArray archiveBytes(const Document& document, const QString& name) {
 
 QString writeArchive(const PageSource& pages, const QString& name, const QString& path, qint64 memoryBudget) {
     const int count = pages.pageCount();
-    Writer named;
-    named.string(name);
+    Writer head;
+    head.bytes.append(kMagic, sizeof kMagic);
+    head.u32(kVersion);
+    const qsizetype checksumAt = head.bytes.size();
+    head.u32(0); // the checksum, once every page is written
+    const qsizetype namedAt = head.bytes.size();
+    head.string(name);
+    const qsizetype countAt = head.bytes.size();
+    head.u32(quint32(count));
     Writer outline;
     writeOutline(outline, pages.outline());
-    // Read back first as Archive Reader reads it, each page alone: a file it would refuse is never
-    // written, and the checksum is known before the first byte is.
-    quint32 sum = checksum(quint32(crc32(0, nullptr, 0)), named.bytes);
+
+    // Each piece is read back as Archive Reader reads it as it is written: a file the reader would
+    // refuse is given up before it replaces anything, and one page at a time is held.
+    QSaveFile file(path);
+    const auto write = [&file](const QByteArray& bytes) { return file.write(bytes) == bytes.size(); };
+    bool written = file.open(QIODevice::WriteOnly) && write(head.bytes);
+    quint32 sum = quint32(crc32(0, nullptr, 0));
     try {
         if (count > qint64(kMaxPages))
             throw Refused{QStringLiteral("it holds more pages than %1").arg(kMaxPages)};
-        Writer counted;
-        counted.u32(quint32(count));
-        sum = checksum(sum, counted.bytes);
-        qint64 fixed = readBack(named.bytes, memoryBudget, 0, [](Reader& r) { r.string(); });
+        const QByteArray named = head.bytes.sliced(namedAt);
+        sum = checksum(sum, named);
+        qint64 fixed = readBack(named.first(countAt - namedAt), memoryBudget, 0, [](Reader& r) { r.string(); });
         fixed += qint64(count) * qint64(sizeof(PageEntry));
         fixed += readBack(outline.bytes, memoryBudget, fixed,
                           [count](Reader& r) { readOutline(r, quint32(count)); });
         qint64 items = 0;
-        for (int p = 0; p < count; ++p) {
+        for (int p = 0; written && p < count; ++p) {
             Writer w;
             writePage(w, *pages.page(p));
-            sum = checksum(sum, w.bytes);
             readBack(w.bytes, memoryBudget, fixed + kKeptPageOverhead,
                      [&](Reader& r) { readPage(r, p, false, items); });
+            sum = checksum(sum, w.bytes);
+            written = write(w.bytes);
         }
         sum = checksum(sum, outline.bytes);
     } catch (const Refused& refused) {
+        file.cancelWriting();
         return QStringLiteral("The archive \"%1\" was not saved: it could not be opened again: %2")
             .arg(QDir::toNativeSeparators(path), refused.why);
     }
-
-    QSaveFile file(path);
-    const auto write = [&file](const QByteArray& bytes) { return file.write(bytes) == bytes.size(); };
-    Writer head;
-    head.bytes.append(kMagic, sizeof kMagic);
-    head.u32(kVersion);
-    head.u32(sum);
-    head.bytes += named.bytes;
-    head.u32(quint32(count));
-    bool written = file.open(QIODevice::WriteOnly) && write(head.bytes);
-    for (int p = 0; written && p < count; ++p) {
-        Writer w;
-        writePage(w, *pages.page(p));
-        written = write(w.bytes);
-    }
-    if (!written || !write(outline.bytes) || !file.commit())
+    QByteArray sumBytes(4, Qt::Uninitialized);
+    qToLittleEndian(sum, sumBytes.data());
+    if (!written || !write(outline.bytes) || !file.seek(checksumAt) || !write(sumBytes) || !file.commit())
         return QStringLiteral("The file \"%1\" could not be written: %2")
             .arg(QDir::toNativeSeparators(path), file.errorString());
     return {};

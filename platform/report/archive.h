@@ -28,8 +28,8 @@ inline constexpr qint64 kArchiveMemoryBudget = qint64(512) << 20;
 QByteArray archiveBytes(const Document& document, const QString& name);
 
 // Writes the archive whole (a temporary file renamed when complete); an empty string when written,
-// otherwise why not. An archive that Archive Reader could not show within `memoryBudget` is refused
-// before anything is written.
+// otherwise why not. An archive that Archive Reader could not show within `memoryBudget` is refused,
+// and no file is replaced or left behind.
 QString writeArchive(const PageSource& pages, const QString& name, const QString& path,
                      qint64 memoryBudget = kArchiveMemoryBudget);
 QString writeArchive(const Document& document, const QString& name, const QString& path);

@@ -1,7 +1,7 @@
 // HTML and XHTML of laid-out pages: every page a block of items placed where the page model puts
 // them, in millimetres, so that the file shows what the preview shows.
 #include "output.h"
-#include "page_pieces.h"
+#include "paged_export.h"
 
 #include "platform/chart/renderer.h"
 #include "platform/grid/markup_text.h"

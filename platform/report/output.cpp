@@ -1,6 +1,6 @@
 #include "output.h"
 
-#include "page_pieces.h"
+#include "paged_export.h"
 #include "render.h"
 
 #include "platform/ui/dialogs.h"

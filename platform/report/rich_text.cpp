@@ -1,7 +1,7 @@
 // The report as one Rich Text document: each page's texts and pictures in reading order, the
 // items of one line placed at their own tab stops, a page break between pages.
 #include "output.h"
-#include "page_pieces.h"
+#include "paged_export.h"
 
 #include "platform/chart/renderer.h"
 #include "platform/imaging/jpeg.h"

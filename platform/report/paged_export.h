@@ -1,6 +1,6 @@
-// The exports that write one file of every page, in the pieces they are written in: what goes
-// before the pages, each page, and what goes after them, so that a file of many thousand pages is
-// written a page at a time.
+// The exports that write one file of every page, split where they are written: what goes before
+// the pages, each page, and what goes after them, so that a file of many thousand pages is written
+// a page at a time.
 #pragma once
 
 #include "document.h"
