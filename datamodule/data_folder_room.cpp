@@ -1,6 +1,8 @@
 #include "data_folder_room.h"
+#include "platform/ui/full_disk.h"
+
 #include <QDir>
-#include <QStorageInfo>
+#include <QFileInfo>
 
 namespace pelmo {
 
@@ -10,22 +12,16 @@ namespace {
 // 32 KiB of it on disk beside the table while it is open) and the log's first pages.
 constexpr qint64 RoomPerTable = 64 * 1024;
 
-// Whether the data folder's disk has less than `needed` bytes free; false when that cannot be told.
-bool lessRoomThan(const QString& folder, qint64 needed) {
-    const QStorageInfo disk(folder);
-    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed;
-}
-
 } // namespace
 
 bool diskTooFullToStart(const QString& folder) {
     // A start takes room for every table, and some to spare.
     const qint64 tables = QDir(folder).entryList({QStringLiteral("*.adt")}, QDir::Files).size();
-    return QFileInfo(folder).isDir() && lessRoomThan(folder, tables * RoomPerTable + 512 * 1024);
+    return QFileInfo(folder).isDir() && ui::lessRoomThan(folder, tables * RoomPerTable + 512 * 1024);
 }
 
 bool diskFilledUp(const QString& folder) {
-    return lessRoomThan(folder, RoomPerTable);
+    return ui::lessRoomThan(folder, RoomPerTable);
 }
 
 QString diskFullMessage(const QString& folder) {

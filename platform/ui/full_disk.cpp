@@ -18,12 +18,16 @@ bool diskFullSaid = false;
 
 } // namespace
 
-bool diskTooFullFor(const QString& path, qint64 bytes) {
+bool lessRoomThan(const QString& path, qint64 bytes) {
     QFileInfo at(path);
     while (!at.exists() && !at.isRoot() && at.absolutePath() != at.absoluteFilePath())
         at = QFileInfo(at.absolutePath());
     const QStorageInfo disk(at.absoluteFilePath());
-    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < bytes + Spare;
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < bytes;
+}
+
+bool diskTooFullFor(const QString& path, qint64 bytes) {
+    return lessRoomThan(path, bytes + Spare);
 }
 
 void sayDiskFull(const QString& message) {

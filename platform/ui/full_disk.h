@@ -5,8 +5,12 @@
 
 namespace pelmo::ui {
 
-// Whether the disk that holds `path` (the nearest folder of it that exists) has less room left
-// than `bytes` and a little to spare: what a write there that just failed ran out of.
+// Whether the disk that holds `path` (the nearest folder of it that exists) has less than `bytes`
+// free; false when that cannot be told.
+bool lessRoomThan(const QString& path, qint64 bytes);
+
+// Whether that disk has less room left than `bytes` and a little to spare: what a write there that
+// just failed ran out of.
 bool diskTooFullFor(const QString& path, qint64 bytes = 0);
 
 // Shows `message`, which says that the disk is full, unless a full disk was said already in this
