@@ -96,6 +96,15 @@ class Parser {
 public:
     Parser(const QString& text, const ExpressionNames& names) : text_(text), names_(names) { advance(); }
 
+    // Every token of the text, each with where it ends (past its last character); throws as parsing
+    // would on a text that cannot be read.
+    std::vector<std::pair<Token, qsizetype>> readTokens() {
+        std::vector<std::pair<Token, qsizetype>> tokens;
+        for (; tok_.kind != Tok::End; advance())
+            tokens.emplace_back(tok_, at_);
+        return tokens;
+    }
+
     std::unique_ptr<Node> parseAll() {
         if (tok_.kind == Tok::End) fail(tok_.position, QStringLiteral("The expression is empty"));
         auto root = parseOr();
@@ -378,6 +387,36 @@ private:
 };
 
 } // namespace
+
+QString renamedNames(const QString& text, const std::map<QString, QString>& pipelines,
+                     const std::map<QString, QString>& components) {
+    struct NoNames final : ExpressionNames {
+        int field(const QString&, const QString&) const override { return -1; }
+        int component(const QString&) const override { return -1; }
+    };
+    std::vector<std::pair<Token, qsizetype>> tokens;
+    try {
+        tokens = Parser(text, NoNames()).readTokens();
+    } catch (const ExpressionError&) {
+        return text;
+    }
+    const auto next = [&](size_t i) { return i + 1 < tokens.size() ? tokens[i + 1].first.kind : Tok::End; };
+    std::vector<std::pair<size_t, QString>> renamed; // the token, its new spelling
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].first.kind != Tok::Name || next(i) == Tok::LParen) continue;
+        const bool pipeline = next(i) == Tok::Dot;
+        const std::map<QString, QString>& names = pipeline ? pipelines : components;
+        if (const auto it = names.find(tokens[i].first.text.toCaseFolded()); it != names.end())
+            renamed.emplace_back(i, spelledName(it->second));
+        if (pipeline) i += 2; // the field's name is no component's
+    }
+    QString result = text;
+    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
+        const auto& [token, end] = tokens[it->first];
+        result.replace(token.position - 1, end - (token.position - 1), it->second);
+    }
+    return result;
+}
 
 bool isPlainName(const QString& name) {
     if (name.isEmpty() || name[0].isDigit()) return false;

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -77,6 +78,12 @@ bool isPlainName(const QString& name);
 QString spelledName(const QString& name);
 // The name a spelling stands for; empty when it is neither a plain name nor a whole quoted one.
 QString nameFromSpelling(const QString& spelling);
+// The expression with the pipelines and components it names renamed (from the name case folded to
+// the new one), read as compiling reads names: one before "." is a pipeline's, one before "(" a
+// function's and left alone, any other a component's; texts in quotes are left alone. A text that
+// cannot be read stays as it stands.
+QString renamedNames(const QString& text, const std::map<QString, QString>& pipelines,
+                     const std::map<QString, QString>& components);
 
 class Expression {
 public:

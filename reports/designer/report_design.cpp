@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <variant>
 
 namespace pelmo::reports {
 
@@ -112,79 +111,10 @@ QString freeName(const QSet<QString>& taken, const QString& stem) {
 // Names renamed: the old name, case folded, to the new one.
 using Renames = std::map<QString, QString>;
 
-// The expression with the pipelines and components it names renamed, read as the expression
-// reader reads names ("Pipeline.Field", a component alone, "quoted" names; 'texts' and function
-// names left alone). Past a quote that never closes it is left as it stands.
-QString renamedIn(const QString& text, const Renames& pipelines, const Renames& components) {
-    struct Name {
-        qsizetype from, to;
-        QString name;
-    };
-    std::vector<std::variant<Name, QChar>> tokens; // names, and each other sign by its first character
-    for (qsizetype at = 0; at < text.size();) {
-        const QChar c = text[at];
-        if (c.isSpace()) {
-            ++at;
-        } else if (c.isDigit()) {
-            while (at < text.size() && (text[at].isDigit() || text[at] == u'.'))
-                ++at;
-            tokens.emplace_back(QChar(u'0'));
-        } else if (c == u'\'' || c == u'"') {
-            qsizetype end = at + 1;
-            QString value;
-            for (; end < text.size(); ++end) {
-                if (text[end] != c)
-                    value += text[end];
-                else if (end + 1 < text.size() && text[end + 1] == c)
-                    value += text[++end];
-                else
-                    break;
-            }
-            if (end >= text.size()) break;
-            if (c == u'"')
-                tokens.emplace_back(Name{at, end + 1, value});
-            else
-                tokens.emplace_back(QChar(u'\''));
-            at = end + 1;
-        } else if (c.isLetter() || c == u'_') {
-            qsizetype end = at;
-            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_'))
-                ++end;
-            tokens.emplace_back(Name{at, end, text.mid(at, end - at)});
-            at = end;
-        } else {
-            tokens.emplace_back(c);
-            ++at;
-        }
-    }
-    const auto sign = [&](size_t i) {
-        return i < tokens.size() && std::holds_alternative<QChar>(tokens[i]) ? std::get<QChar>(tokens[i])
-                                                                             : QChar();
-    };
-    std::vector<std::pair<const Name*, QString>> replaced;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const Name* name = std::get_if<Name>(&tokens[i]);
-        if (!name) continue;
-        const Renames* renames = &components;
-        if (sign(i + 1) == u'.') {
-            renames = &pipelines;
-            i += 2; // the field's name is no component's
-        } else if (sign(i + 1) == u'(') {
-            continue;
-        }
-        if (const auto it = renames->find(name->name.toCaseFolded()); it != renames->end())
-            replaced.emplace_back(name, report::spelledName(it->second));
-    }
-    QString result = text;
-    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
-        result.replace(it->first->from, it->first->to - it->first->from, it->second);
-    return result;
-}
-
 // Renames the pipelines and components named in the body and the sub-reports inside it.
 void renameIn(report::ReportBody& body, const Renames& pipelines, const Renames& components) {
     const auto rename = [&](QString& text) {
-        if (!text.isEmpty()) text = renamedIn(text, pipelines, components);
+        if (!text.isEmpty()) text = report::renamedNames(text, pipelines, components);
     };
     if (const auto it = pipelines.find(body.pipeline.toCaseFolded()); it != pipelines.end())
         body.pipeline = it->second;
