@@ -602,19 +602,25 @@ struct Painter {
             }
             const LinePen& lp = s->linePen();
             if (lp.visible) {
-                p.setPen(QPen(lp.colour.isValid() ? lp.colour : s->colour(), std::max(1, lp.width)));
-                QPolygonF run;
-                auto flush = [&] {
-                    if (run.size() > 1) p.drawPolyline(run);
-                    run.clear();
-                };
+                // Segments with square ends rather than one polyline: a wide pen's polyline (or round
+                // ends) is filled as one outline whose cost grows with the square of its crossings, so
+                // a line of thousands of readings took minutes; square-ended segments are drawn one by
+                // one, in proportion to their number, and their ends overlap where the joins were.
+                p.setPen(QPen(lp.colour.isValid() ? lp.colour : s->colour(), std::max(1, lp.width), Qt::SolidLine,
+                              Qt::SquareCap));
+                std::vector<QLineF> segments;
+                segments.reserve(pts.size());
+                const Point* previous = nullptr;
                 for (const Point& pt : pts) {
-                    if (pt.isNull())
-                        flush();
-                    else
-                        run << QPointF(px(pt.x), py(*pt.y));
+                    if (pt.isNull()) {
+                        previous = nullptr;
+                        continue;
+                    }
+                    if (previous)
+                        segments.emplace_back(QPointF(px(previous->x), py(*previous->y)), QPointF(px(pt.x), py(*pt.y)));
+                    previous = &pt;
                 }
-                flush();
+                if (!segments.empty()) p.drawLines(segments.data(), int(segments.size()));
             }
             if (s->kind() == SeriesKind::Line && s->pointer().visible) {
                 const Pointer& ptr = s->pointer();
