@@ -3,6 +3,7 @@
 #include "platform/chart/chart.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/full_disk.h"
 #include "platform/ui/program_folder.h"
 
 #include <QBuffer>
@@ -626,7 +627,11 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     // Each piece is read back as Archive Reader reads it as it is written: a file the reader would
     // refuse is given up before it replaces anything, and one page at a time is held.
     QSaveFile file(path);
-    const auto write = [&file](const QByteArray& bytes) { return file.write(bytes) == bytes.size(); };
+    qint64 size = 0; // the bytes given to the file
+    const auto write = [&file, &size](const QByteArray& bytes) {
+        size += bytes.size();
+        return file.write(bytes) == bytes.size();
+    };
     bool written = file.open(QIODevice::WriteOnly) && write(head.bytes);
     quint32 sum = quint32(crc32(0, nullptr, 0));
     try {
@@ -660,9 +665,14 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     }
     QByteArray sumBytes(4, Qt::Uninitialized);
     qToLittleEndian(sum, sumBytes.data());
-    if (!written || !write(outline.bytes) || !file.seek(checksumAt) || !write(sumBytes) || !file.commit())
+    if (!written || !write(outline.bytes) || !file.seek(checksumAt) || !write(sumBytes) || !file.commit()) {
+        // A full disk fails a write without a reason of its own ("Unknown error"): it is told by
+        // the room left, with the temporary file still there or given back after it.
+        const QString why =
+            pelmo::ui::diskTooFullFor(path, size) ? QStringLiteral("the disk is full") : file.errorString();
         return QStringLiteral("The file \"%1\" could not be written: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+            .arg(QDir::toNativeSeparators(path), why);
+    }
     return {};
 }
 
