@@ -982,12 +982,12 @@ TEST(Archive, AnArchiveChangedWhileShownIsNeverShownPrintedExportedOrSavedAsItIs
             const QStringList said = errorsSaid(dialogs);
             const QStringList outFiles = QDir(out).entryList(QDir::Files | QDir::Hidden);
             if (change.seen) {
-                ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
-                EXPECT_TRUE(
-                    said[0].contains(QStringLiteral("the archive \"%1\" has changed since it was opened")
-                                         .arg(QDir::toNativeSeparators(archive)),
-                                     Qt::CaseInsensitive))
-                    << said[0].toStdString();
+                EXPECT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+                EXPECT_TRUE(said.value(0).contains(
+                    QStringLiteral("the archive \"%1\" has changed since it was opened")
+                        .arg(QDir::toNativeSeparators(archive)),
+                    Qt::CaseInsensitive))
+                    << said.value(0).toStdString();
                 EXPECT_EQ(outFiles, action.overEarlier ? QStringList{action.file} : QStringList());
                 if (action.overEarlier) {
                     EXPECT_EQ(fileBytes(target), earlier) << "the earlier file is kept as it was";
