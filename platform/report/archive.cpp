@@ -212,7 +212,8 @@ public:
             if (read == 0) throw Refused{QStringLiteral("it ends before its contents do")};
             got += read;
         }
-        digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(b.constData()), uInt(n));
+        // zlib starts a digest anew when given no bytes at a null pointer, as an empty piece may be.
+        if (n > 0) digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(b.constData()), uInt(n));
         pos_ += n;
         return b;
     }
@@ -316,8 +317,10 @@ private:
     // The digest is taken of the piece read so far when asked for or before the piece moves on,
     // rather than at each number read.
     void digestPending() {
-        digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(buffer_.constData() + digestedTo_),
-                        uInt(at_ - digestedTo_));
+        // zlib starts a digest anew when given no bytes at a null pointer, as an empty piece may be.
+        if (at_ > digestedTo_)
+            digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(buffer_.constData() + digestedTo_),
+                            uInt(at_ - digestedTo_));
         digestedTo_ = at_;
     }
 
