@@ -3,6 +3,7 @@
 #include "platform/chart/chart.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/full_disk.h"
 #include "platform/ui/program_folder.h"
 
 #include <QBuffer>
@@ -168,6 +169,16 @@ public:
     void setCheckingOnly(bool checkingOnly) { checkingOnly_ = checkingOnly; }
     // Bytes read from where the reader began.
     qint64 position() const { return pos_; }
+    // zlib's CRC-32 of the bytes read since startDigest(): what tells a page read again from its
+    // place from another that the file holds there since.
+    void startDigest() {
+        digestPending();
+        digest_ = crc32(0, nullptr, 0);
+    }
+    quint32 digest() {
+        digestPending();
+        return quint32(digest_);
+    }
 
     void need(qint64 n) {
         if (n > left()) throw Refused{QStringLiteral("it ends before its contents do")};
@@ -190,15 +201,19 @@ public:
         spend(qint64(n) + kAllocationOverhead);
         // Straight from the file into its own bytes, past the pieces the rest is read in.
         QByteArray b(qsizetype(n), Qt::Uninitialized);
+        digestPending();
         const qsizetype buffered = std::min<qsizetype>(buffer_.size() - at_, n);
         std::memcpy(b.data(), buffer_.constData() + at_, size_t(buffered));
         at_ += buffered;
+        digestedTo_ = at_;
         for (qsizetype got = buffered; got < qsizetype(n);) {
             const qint64 read = device_.read(b.data() + got, qint64(n) - got);
             if (read < 0) unreadable();
             if (read == 0) throw Refused{QStringLiteral("it ends before its contents do")};
             got += read;
         }
+        // zlib starts a digest anew when given no bytes at a null pointer, as an empty piece may be.
+        if (n > 0) digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(b.constData()), uInt(n));
         pos_ += n;
         return b;
     }
@@ -277,8 +292,10 @@ private:
     }
     // Keeps what is left of the piece and reads on, so that at least n bytes are there.
     void fill(qint64 n) {
+        digestPending();
         buffer_.remove(0, at_);
         at_ = 0;
+        digestedTo_ = 0;
         const qsizetype kept = buffer_.size();
         // A small file takes no more than its own size.
         const qint64 want = std::max(n - kept, std::min(kReadPiece, unbuffered()));
@@ -297,12 +314,23 @@ private:
     // The bytes of the file not yet read into the piece.
     qint64 unbuffered() const { return left() - (buffer_.size() - at_); }
     [[noreturn]] void unreadable() { throw Refused{device_.errorString()}; }
+    // The digest is taken of the piece read so far when asked for or before the piece moves on,
+    // rather than at each number read.
+    void digestPending() {
+        // zlib starts a digest anew when given no bytes at a null pointer, as an empty piece may be.
+        if (at_ > digestedTo_)
+            digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(buffer_.constData() + digestedTo_),
+                            uInt(at_ - digestedTo_));
+        digestedTo_ = at_;
+    }
 
     QIODevice& device_;
     qint64 size_;
     qint64 pos_ = 0;
     QByteArray buffer_; // the piece of the file being read
     qsizetype at_ = 0;  // where in it
+    qsizetype digestedTo_ = 0; // how far into it the digest is taken
+    uLong digest_ = crc32(0, nullptr, 0);
     qint64 memoryBudget_;
     qint64 held_ = 0;
     bool checkingOnly_ = false;
@@ -464,6 +492,10 @@ struct PageEntry {
     qint64 memory; // once read
     qint64 width, height;
     Orientation orientation;
+    // zlib's CRC-32 of its bytes as the archive was opened: the file is read again at each page
+    // turned to, and a file changed in place since (copied over, cut short, written into) is told
+    // by it, rather than another archive's page shown as this one's.
+    quint32 checksum;
 };
 // The most memory the pages kept after they were shown may take: a few pages of a dense report, so
 // that turning back and forth reads nothing again.
@@ -598,7 +630,11 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     // Each piece is read back as Archive Reader reads it as it is written: a file the reader would
     // refuse is given up before it replaces anything, and one page at a time is held.
     QSaveFile file(path);
-    const auto write = [&file](const QByteArray& bytes) { return file.write(bytes) == bytes.size(); };
+    qint64 size = 0; // the bytes given to the file
+    const auto write = [&file, &size](const QByteArray& bytes) {
+        size += bytes.size();
+        return file.write(bytes) == bytes.size();
+    };
     bool written = file.open(QIODevice::WriteOnly) && write(head.bytes);
     quint32 sum = quint32(crc32(0, nullptr, 0));
     try {
@@ -614,6 +650,11 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
         for (int p = 0; written && p < count; ++p) {
             Writer w;
             writePage(w, *pages.page(p));
+            if (const QString failure = pages.failure(); !failure.isEmpty()) {
+                file.cancelWriting();
+                return QStringLiteral("The archive \"%1\" was not saved: %2")
+                    .arg(QDir::toNativeSeparators(path), failure);
+            }
             readBack(w.bytes, memoryBudget, fixed + kKeptPageOverhead,
                      [&](Reader& r) { readPage(r, p, false, items); });
             sum = checksum(sum, w.bytes);
@@ -627,9 +668,14 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     }
     QByteArray sumBytes(4, Qt::Uninitialized);
     qToLittleEndian(sum, sumBytes.data());
-    if (!written || !write(outline.bytes) || !file.seek(checksumAt) || !write(sumBytes) || !file.commit())
+    if (!written || !write(outline.bytes) || !file.seek(checksumAt) || !write(sumBytes) || !file.commit()) {
+        // A full disk fails a write without a reason of its own ("Unknown error"): it is told by
+        // the room left, with the temporary file still there or given back after it.
+        const QString why =
+            pelmo::ui::diskTooFullFor(path, size) ? QStringLiteral("the disk is full") : file.errorString();
         return QStringLiteral("The file \"%1\" could not be written: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+            .arg(QDir::toNativeSeparators(path), why);
+    }
     return {};
 }
 
@@ -674,8 +720,8 @@ namespace {
 
 // Opens the file to be read and gives its size; Refused when it cannot be read or is larger than
 // any archive.
-qint64 openToRead(QFile& file) {
-    if (!file.open(QIODevice::ReadOnly)) throw Refused{file.errorString()};
+qint64 openToRead(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly) {
+    if (!file.open(mode)) throw Refused{file.errorString()};
     if (file.size() > kMaxFileBytes)
         throw Refused{QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes)};
     return file.size();
@@ -716,6 +762,7 @@ struct ArchivePages::State {
     };
     std::deque<Kept> kept; // the page asked for last at the back
     qint64 keptMemory = 0;
+    bool changed = false; // a page was found other than it was when opened
 };
 
 std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* error, qint64 memoryBudget) {
@@ -725,7 +772,9 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
     QFile& file = state->file;
     file.setFileName(path);
     try {
-        const qint64 size = openToRead(file);
+        // Unbuffered: a page read again is read from the file as it is then, never from what a
+        // read before left behind.
+        const qint64 size = openToRead(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
         Reader r(file, size, memoryBudget);
         readHead(r, size);
         state->name = r.string();
@@ -739,12 +788,13 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
             const qint64 offset = r.position();
             const qint64 before = r.held();
             r.spend(kKeptPageOverhead);
+            r.startDigest();
             const Page page = readPage(r, int(p), false, items);
             const qint64 memory = r.held() - before;
             r.release(memory);
             largest = std::max(largest, memory);
-            state->index.push_back(
-                {offset, r.position() - offset, memory, page.width, page.height, page.orientation});
+            state->index.push_back({offset, r.position() - offset, memory, page.width, page.height,
+                                    page.orientation, r.digest()});
         }
         r.setCheckingOnly(false);
         state->outline = readOutline(r, pages);
@@ -796,9 +846,15 @@ std::shared_ptr<const Page> ArchivePages::page(int index) const {
         if (!s.file.seek(entry.offset)) throw Refused{s.file.errorString()};
         // Held to what the page took when opened: a file changed since cannot ask for more.
         Reader r(s.file, entry.bytes, entry.memory);
+        r.startDigest();
         qint64 items = 0;
         *page = readPage(r, index, true, items);
+        if (r.left() != 0 || r.digest() != entry.checksum) throw Refused{};
     } catch (const Refused&) {
+        // Only a page the file holds as it did when opened is shown: another's would be taken
+        // for this archive's.
+        s.changed = true;
+        *page = Page();
         page->width = entry.width;
         page->height = entry.height;
         page->orientation = entry.orientation;
@@ -808,16 +864,34 @@ std::shared_ptr<const Page> ArchivePages::page(int index) const {
     return page;
 }
 
+QString ArchivePages::failure() const {
+    if (!state_->changed) return {};
+    return QStringLiteral("the archive \"%1\" has changed since it was opened")
+        .arg(QDir::toNativeSeparators(state_->path));
+}
+
 bool ArchivePages::readWhole(Document& into, QString* error) const {
-    QString why;
-    std::optional<Archive> archive = readArchiveFile(state_->path, &why, state_->budget);
-    if (!archive) {
+    // Page by page as they are shown, each checked against the index made at opening: the file
+    // read whole again could be another archive copied over it.
+    const State& s = *state_;
+    qint64 whole = s.fixed;
+    for (const PageEntry& entry : s.index)
+        whole += entry.memory;
+    const auto refuse = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("The archive \"%1\" cannot be held whole: %2")
-                         .arg(QDir::toNativeSeparators(state_->path), why);
+                         .arg(QDir::toNativeSeparators(s.path), why);
+        into = Document();
         return false;
+    };
+    if (whole > s.budget) return refuse(tooMuchMemory(s.budget));
+    into.pages.clear();
+    into.pages.reserve(s.index.size());
+    for (int p = 0; p < pageCount(); ++p) {
+        into.pages.push_back(*page(p));
+        if (s.changed) return refuse(failure());
     }
-    into = std::move(archive->document);
+    into.outline = s.outline;
     return true;
 }
 

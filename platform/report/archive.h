@@ -48,7 +48,9 @@ std::optional<Archive> loadArchive(const QString& path, QString* error = nullptr
 // memory counted, without keeping it), and keeps where each page begins; a page asked for is read
 // again from there, the last few kept. So an archive of many thousand pages takes its index, its
 // outline and a few pages, and the budget is kept if its index, its outline and its largest page
-// fit in it. The file stays open while the pages are shown.
+// fit in it. The file stays open while the pages are shown: deleted or renamed over, it keeps its
+// pages as opened; changed in place, a page read again is checked against the checksum the index
+// keeps of it, and one that differs is never given.
 class ArchivePages : public PageSource {
 public:
     // The archive, or nullptr with `error` holding the whole message:
@@ -59,9 +61,11 @@ public:
 
     const QString& name() const;
     int pageCount() const override;
-    // A page the file no longer holds as it did when opened is shown blank.
+    // A page the file no longer holds as it did when opened is given blank, and failure() says
+    // from then on that the archive has changed.
     std::shared_ptr<const Page> page(int index) const override;
     const std::vector<OutlineEntry>& outline() const override;
+    QString failure() const override;
     bool readWhole(Document& into, QString* error) const override;
 
     // What the archive holds now: its index, its outline and the pages it keeps.

@@ -14,9 +14,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace report {
 
@@ -53,6 +57,13 @@ QString writeWhole(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return failure(path, file.errorString());
     return {};
+}
+
+// Empty while the pages read are those the source began with; otherwise why the file at `path`
+// is not written, as what it would hold is not the report.
+QString pagesChanged(const PageSource& pages, const QString& path) {
+    const QString why = pages.failure();
+    return why.isEmpty() ? QString() : failure(path, why);
 }
 
 // Removes what an export wrote before one of its files failed.
@@ -99,6 +110,7 @@ QString writePdf(const PageSource& pages, const QString& path, const QString& ti
         }
         for (int p = 0; p < count; ++p) {
             const std::shared_ptr<const Page> page = p == 0 ? before : pages.page(p);
+            if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
             if (p > 0) {
                 if (page->width != before->width || page->height != before->height ||
                     page->orientation != before->orientation)
@@ -127,6 +139,10 @@ QString writeImages(const PageSource& pages, const QString& path, const char* fo
     for (int p = 0; p < pages.pageCount(); ++p) {
         QSaveFile file(names[p]);
         const QImage image = pageImage(*pages.page(p), kImageDpi);
+        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) {
+            removeAll(written);
+            return stop;
+        }
         if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
             const QString why = file.errorString().isEmpty() ? QStringLiteral("the picture could not be made") : file.errorString();
             removeAll(written);
@@ -146,8 +162,10 @@ QString writeMarkup(const PageSource& pages, const QString& path, const QString&
     QSaveFile file(path);
     const auto write = [&file](const QByteArray& bytes) { return file.write(bytes) == bytes.size(); };
     bool written = file.open(QIODevice::WriteOnly) && write(markupHead(title, xhtml));
-    for (int p = 0; written && p < pages.pageCount(); ++p)
+    for (int p = 0; written && p < pages.pageCount(); ++p) {
         written = write(markupPage(*pages.page(p), xhtml));
+        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
+    }
     if (!written || !write(markupTail()) || !file.commit()) return failure(path, file.errorString());
     return {};
 }
@@ -164,6 +182,7 @@ QString writeRichText(const PageSource& pages, const QString& path) {
     pelmo::ui::RtfWriter rtf;
     for (int p = 0; p < pages.pageCount(); ++p) {
         writeRichTextPage(rtf, *pages.page(p), p == 0);
+        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
         const QByteArray piece = rtf.takeBody();
         if (body.write(piece) != piece.size()) return failure(path, body.errorString());
     }
@@ -186,6 +205,7 @@ QString writeRichText(const Document& document, const QString& path) {
 QString writeSpreadsheet(const PageSource& pages, const QString& path) {
     QString error;
     const QByteArray bytes = spreadsheetDocument(pages, &error);
+    if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
     return error.isEmpty() ? writeWhole(path, bytes) : error;
 }
 
@@ -198,6 +218,10 @@ QString writeSvg(const PageSource& pages, const QString& path, const QString& ti
     QStringList written;
     for (int p = 0; p < pages.pageCount(); ++p) {
         const std::shared_ptr<const Page> held = pages.page(p);
+        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) {
+            removeAll(written);
+            return stop;
+        }
         const Page& page = *held;
         QSaveFile file(names[p]);
         if (!file.open(QIODevice::WriteOnly)) {
@@ -282,24 +306,55 @@ bool exportDocument(const Document& document, const QString& reportName, ExportF
     return exportDocument(DocumentPages(document), reportName, format);
 }
 
-void printDocument(const PageSource& pages, QPrinter& printer, const PageMark& mark) {
+QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark& mark) {
     const int count = pages.pageCount();
-    if (count == 0) return;
+    if (count == 0) return {};
     int from = 1, to = count;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
         to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
     }
-    if (from > to) return;
+    if (from > to) return {};
+    // A file printed to is printed beside it and takes its name when every page is printed, as
+    // the exports' files do: printing stopped leaves no file, and an earlier one as it was.
+    const QString target =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    struct Beside {
+        QPrinter& printer;
+        QString target, path; // path: the file printed to, while it has not taken the target's name
+        ~Beside() {
+            if (!path.isEmpty()) QFile::remove(path);
+            if (!target.isEmpty()) printer.setOutputFileName(target);
+        }
+    } beside{printer, target, {}};
+    if (!target.isEmpty()) {
+        // Made new, so that it has a new file's permissions, under a name no other file has.
+        while (beside.path.isEmpty()) {
+            const QString name = target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8,
+                                                                    16, QLatin1Char('0'));
+            QFile made(name);
+            if (made.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                beside.path = name;
+            else if (!QFileInfo::exists(name))
+                return failure(target, made.errorString());
+        }
+        printer.setOutputFileName(beside.path);
+    }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     printer.setFullPage(true);
     printer.setPageLayout(pageLayout(*pages.page(from - 1)));
     QPainter painter(&printer);
-    if (!painter.isActive()) return;
+    if (!painter.isActive()) return {};
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         for (int p = from; p <= to; ++p) {
             const std::shared_ptr<const Page> page = pages.page(p - 1);
+            if (const QString why = pages.failure(); !why.isEmpty()) {
+                printer.abort();
+                painter.end();
+                return target.isEmpty() ? QStringLiteral("The printing was stopped: %1").arg(why)
+                                        : failure(target, why);
+            }
             // A printer keeps the sheet it started with: Qt cannot change it while printing.
             if (!first) printer.newPage();
             first = false;
@@ -308,10 +363,19 @@ void printDocument(const PageSource& pages, QPrinter& printer, const PageMark& m
                       p - 1 == mark.page ? mark.box : Box{});
         }
     }
+    painter.end();
+    if (!target.isEmpty()) {
+        if (QFileInfo::exists(target)) QFile::setPermissions(beside.path, QFile::permissions(target));
+        if (std::rename(QFile::encodeName(beside.path).constData(), QFile::encodeName(target).constData()) !=
+            0)
+            return failure(target, QString::fromLocal8Bit(std::strerror(errno)));
+        beside.path.clear();
+    }
+    return {};
 }
 
-void printDocument(const Document& document, QPrinter& printer, const PageMark& mark) {
-    printDocument(DocumentPages(document), printer, mark);
+QString printDocument(const Document& document, QPrinter& printer, const PageMark& mark) {
+    return printDocument(DocumentPages(document), printer, mark);
 }
 
 bool printWithSetup(const PageSource& pages, const QString& reportName) {
@@ -319,7 +383,10 @@ bool printWithSetup(const PageSource& pages, const QString& reportName) {
     printer.setDocName(reportName);
     printer.setFromTo(1, pages.pageCount());
     if (!pelmo::ui::Dialogs::instance().printerSetup(printer)) return false;
-    printDocument(pages, printer);
+    if (const QString error = printDocument(pages, printer); !error.isEmpty()) {
+        pelmo::ui::Dialogs::instance().error(error);
+        return false;
+    }
     return true;
 }
 

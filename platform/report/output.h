@@ -70,12 +70,14 @@ struct PageMark {
 };
 
 // Prints the pages in the printer's range, as many copies as it asks for and cannot make itself;
-// the preview draws through it too, outlining `mark`.
-void printDocument(const PageSource& pages, QPrinter& printer, const PageMark& mark = {});
-void printDocument(const Document& document, QPrinter& printer, const PageMark& mark = {});
+// the preview draws through it too, outlining `mark`. An empty string when printed, otherwise why
+// printing stopped: pages that are no longer those the source began with are not printed, and a
+// file printed to is left as it was before.
+QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark& mark = {});
+QString printDocument(const Document& document, QPrinter& printer, const PageMark& mark = {});
 
 // Printer set-up (Dialogs::printerSetup: printer, range, copies, or a file), then printing.
-// False when cancelled.
+// False when cancelled or when printing stopped (after saying why).
 bool printWithSetup(const PageSource& pages, const QString& reportName);
 bool printWithSetup(const Document& document, const QString& reportName);
 

@@ -194,9 +194,11 @@ void PreviewWindow::start() {
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     std::vector<pelmo::ui::MenuEntry> exports;
     for (const ExportEntry& entry : kExports)
-        exports.push_back(pelmo::ui::command(
-            QLatin1String(entry.objectName), QLatin1String(entry.caption),
-            [this, format = entry.format] { exportDocument(pages_, options_.name, format); }));
+        exports.push_back(pelmo::ui::command(QLatin1String(entry.objectName), QLatin1String(entry.caption),
+                                             [this, format = entry.format] {
+                                                 exportDocument(pages_, options_.name, format);
+                                                 changeSaid_ = changeSaid_ || !pages_.failure().isEmpty();
+                                             }));
     pelmo::ui::addEntries(this, exportMenu, exports);
     exportButton->setMenu(exportMenu);
 
@@ -242,9 +244,15 @@ void PreviewWindow::start() {
              &findPriorAction),
          separator(),
          command(QStringLiteral("print"), QStringLiteral("&Print"),
-                 [this] { printWithSetup(pages_, options_.name); }),
+                 [this] {
+                     printWithSetup(pages_, options_.name);
+                     changeSaid_ = changeSaid_ || !pages_.failure().isEmpty();
+                 }),
          command(QStringLiteral("saveArchive"), QStringLiteral("Save &Archive"),
-                 [this] { saveArchive(pages_, options_); }),
+                 [this] {
+                     saveArchive(pages_, options_);
+                     changeSaid_ = changeSaid_ || !pages_.failure().isEmpty();
+                 }),
          widgetItem(exportButton),
          command(QStringLiteral("close"), QStringLiteral("&Close"), [this] { accept(); })});
 
@@ -306,6 +314,17 @@ void PreviewWindow::showPage(int page) {
 void PreviewWindow::pageShown() {
     const QSignalBlocker block(pageBox_);
     pageBox_->setValue(preview_->currentPage());
+    sayIfChanged();
+}
+
+void PreviewWindow::sayIfChanged() {
+    const QString why = pages_.failure();
+    if (changeSaid_ || why.isEmpty()) return;
+    // Said once: every page turned to after it would say it again.
+    changeSaid_ = true;
+    pelmo::ui::Dialogs::instance().error(
+        why.left(1).toUpper() + why.mid(1) +
+        QStringLiteral(": the pages it no longer holds as they were are shown blank"));
 }
 
 bool PreviewWindow::findNext() { return find(1); }
@@ -345,6 +364,7 @@ bool PreviewWindow::find(int step) {
         pageShown();
         return true;
     }
+    sayIfChanged();
     QApplication::beep();
     return false;
 }

@@ -88,6 +88,8 @@ private:
     void start();
     void showPage(int page); // 1-based
     void pageShown();
+    // Says once that the pages are no longer those the window began with, when they are not.
+    void sayIfChanged();
     bool find(int step);
     void fillOutline();
 
@@ -100,6 +102,7 @@ private:
     QTreeWidget* outline_ = nullptr;
     PageMark hit_;
     int hitItem_ = -1;
+    bool changeSaid_ = false;
 };
 
 } // namespace report

@@ -2,6 +2,8 @@
 
 #include "preview.h"
 
+#include "platform/ui/dialogs.h"
+
 #include <memory>
 
 namespace report {
@@ -37,7 +39,10 @@ void Viewer::showPages(const PageSource& pages, const ViewOptions& options) {
     if (const Document* document = pages.whole()) return show(*document, options);
     Document document;
     QString error;
-    if (pages.readWhole(document, &error)) show(document, options);
+    if (pages.readWhole(document, &error))
+        show(document, options);
+    else
+        pelmo::ui::Dialogs::instance().error(error);
 }
 
 Viewer& Viewer::instance() {

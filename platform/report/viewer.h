@@ -23,6 +23,10 @@ public:
     virtual const std::vector<OutlineEntry>& outline() const = 0;
     // The document when it is held whole, else nullptr.
     virtual const Document* whole() const { return nullptr; }
+    // Empty while every page given is the one the source began with; once one could not be (an
+    // archive changed on disk since it was opened), why not. What is printed, exported or saved
+    // from the pages then stops, as it would hold pages the report never had.
+    virtual QString failure() const { return {}; }
     // Every page in one document, for a viewer that keeps what it is shown whole; false with
     // `error` holding why when they cannot all be held at once.
     virtual bool readWhole(Document& into, QString* error) const;

@@ -12,18 +12,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <zlib.h>
 
 #include "testsupport/child.h"
 #include "testsupport/peak_memory.h"
+#include "testsupport/small_disk.h"
 
 using namespace report;
 
@@ -792,5 +795,260 @@ TEST(Archive, TheLargestReportSavedOpensAgainWithinTheReadersBudget) {
 
     pelmo::ui::ProgramFolder::setPath({});
     Viewer::setInstance(nullptr);
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+namespace {
+
+// Pages each of a title and rows that name the archive they belong to: two of these with words of
+// the same length make archives of the same length.
+Document wordPages(const QString& word, int pages) {
+    Document document;
+    for (int p = 0; p < pages; ++p) {
+        Page page;
+        page.width = page.height = 100000;
+        for (int row = 0; row < 12; ++row) {
+            DrawItem text;
+            text.box = {10000, 8000 + row * 7000, 80000, 6000};
+            text.font = {"Arial", 10, row == 0, false, false};
+            text.text = QStringLiteral("%1 page %2 row %3").arg(word).arg(p + 1).arg(row + 1);
+            text.raw = text.text;
+            page.items.push_back(text);
+        }
+        document.pages.push_back(page);
+        document.outline.push_back({QStringLiteral("%1 %2").arg(word).arg(p + 1), 0, p, 0});
+    }
+    return document;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes `bytes` into the file at `at`, in place: the file keeps its inode, as `cp` over it does.
+void writeInPlace(const QString& path, qint64 at, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(at));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList errorsSaid(const pelmo::ui::ScriptedDialogs& dialogs) {
+    QStringList said;
+    for (const auto& shown : dialogs.log())
+        if (shown.kind == pelmo::ui::ScriptedDialogs::Kind::Error) said << shown.text;
+    return said;
+}
+
+} // namespace
+
+// An archive changed on disk while Archive Reader shows it (another archive of the same length
+// copied over it, cut short, part of it written over with zeros) is never shown, printed, exported
+// or saved as it is then: a page the file no longer holds as it did when opened is shown blank,
+// the change is said once as the pages are turned, and printing, every export and Save Archive
+// stop with a message, leaving no file of their own and an earlier file of that name as it was.
+// Deleted or renamed over, the file keeps its pages as opened, and every command works.
+TEST(Archive, AnArchiveChangedWhileShownIsNeverShownPrintedExportedOrSavedAsItIsThen) {
+    constexpr int kPages = 6;
+    const Document alpha = wordPages("Alpha", kPages);
+    const QByteArray alphaBytes = archiveBytes(alpha, "Alpha");
+    const QByteArray bravoBytes = archiveBytes(wordPages("Bravo", kPages), "Bravo");
+    ASSERT_EQ(alphaBytes.size(), bravoBytes.size());
+    ASSERT_NE(alphaBytes, bravoBytes);
+    const qint64 size = alphaBytes.size();
+
+    struct Change {
+        const char* name;
+        std::function<void(const QString& archive)> make;
+        bool seen; // whether the pages are no longer those opened
+    };
+    const Change changes[] = {
+        {"another archive of the same length copied over it",
+         [&](const QString& archive) { writeInPlace(archive, 0, bravoBytes); }, true},
+        {"cut short", [&](const QString& archive) { ASSERT_TRUE(QFile::resize(archive, size / 2)); }, true},
+        {"a part written over with zeros",
+         [&](const QString& archive) { writeInPlace(archive, size / 3, QByteArray(int(size / 6), '\0')); },
+         true},
+        {"deleted", [](const QString& archive) { ASSERT_TRUE(QFile::remove(archive)); }, false},
+        {"renamed over by another archive",
+         [&](const QString& archive) {
+             const QString other = archive + QStringLiteral(".other");
+             QFile file(other);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(bravoBytes);
+             file.close();
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(other).constData(), QFile::encodeName(archive).constData()),
+                 0);
+         },
+         false},
+    };
+
+    struct Action {
+        const char* name;
+        const char* file; // what it writes; none for a look
+        bool inWindow;    // a command of the preview window, which says the change once
+        // Whether an earlier file of that name is there. The one-file-per-page exports put each
+        // page's file in its place as it is written, so that a stop at a later page is no test of
+        // what they keep: they are given none, and must leave none of their own.
+        bool overEarlier;
+        // Runs the action from the window over the pages, answering its dialogs to write `path`.
+        std::function<void(PreviewWindow&, const ArchivePages&, pelmo::ui::ScriptedDialogs&,
+                           const QString& path)>
+            run;
+    };
+    const auto exportTo = [](const char* action) {
+        return [action](PreviewWindow& window, const ArchivePages&, pelmo::ui::ScriptedDialogs& dialogs,
+                        const QString& path) {
+            dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
+            if (QFile::exists(path)) dialogs.answerYes(); // the earlier file is replaced
+            pelmo::test::child<QAction>(window, action)->trigger();
+        };
+    };
+    // Every page the pages give now, one after another.
+    const auto shown = [](const ArchivePages& pages) {
+        QStringList lines;
+        for (int p = 0; p < pages.pageCount(); ++p)
+            lines << dumpPage(*pages.page(p));
+        return lines;
+    };
+    const Action actions[] = {
+        {"every page turned to", nullptr, true, false,
+         [](PreviewWindow& window, const ArchivePages&, pelmo::ui::ScriptedDialogs&, const QString&) {
+             for (int p = 1; p < kPages; ++p)
+                 pelmo::test::child<QAction>(window, "nextPage")->trigger();
+             pelmo::test::child<QAction>(window, "firstPage")->trigger();
+         }},
+        {"every page searched", nullptr, true, false,
+         [](PreviewWindow& window, const ArchivePages&, pelmo::ui::ScriptedDialogs&, const QString&) {
+             pelmo::test::child<QLineEdit>(window, "searchText")->setText("Bravo");
+             EXPECT_FALSE(window.findNext());
+             EXPECT_FALSE(window.findNext());
+         }},
+        {"held whole by a viewer", nullptr, false, false,
+         [](PreviewWindow&, const ArchivePages& pages, pelmo::ui::ScriptedDialogs&, const QString&) {
+             ScriptedViewer& viewer = ScriptedViewer::install();
+             viewer.showPages(pages, {"Alpha", "Alpha", Zoom::PageWidth});
+             for (const auto& held : viewer.shown())
+                 EXPECT_FALSE(held.dump.join(u'\n').contains("Bravo"));
+             Viewer::setInstance(nullptr);
+         }},
+        {"print", "Alpha.pdf", true, true,
+         [](PreviewWindow& window, const ArchivePages&, pelmo::ui::ScriptedDialogs& dialogs,
+            const QString& path) {
+             dialogs.answerPrinterToFile(path);
+             pelmo::test::child<QAction>(window, "print")->trigger();
+         }},
+        {"saveArchive", "Alpha.raf", true, true, exportTo("saveArchive")},
+        {"exportPdf", "Alpha.pdf", true, true, exportTo("exportPdf")},
+        {"exportHtml", "Alpha.html", true, true, exportTo("exportHtml")},
+        {"exportXhtml", "Alpha.xhtml", true, true, exportTo("exportXhtml")},
+        {"exportRtf", "Alpha.rtf", true, true, exportTo("exportRtf")},
+        {"exportExcel", "Alpha.xls", true, true, exportTo("exportExcel")},
+        {"exportJpeg", "Alpha.jpg", true, false, exportTo("exportJpeg")},
+        {"exportBmp", "Alpha.bmp", true, false, exportTo("exportBmp")},
+        {"exportSvg", "Alpha.svg", true, false, exportTo("exportSvg")},
+    };
+
+    QStringList opened;
+    pelmo::ui::setUrlOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    for (const Change& change : changes) {
+        for (const Action& action : actions) {
+            SCOPED_TRACE(std::string(change.name) + ", then " + action.name);
+            QTemporaryDir dir;
+            const QString archive = writeFile(dir, "Alpha.raf", alphaBytes);
+            const QString out = dir.filePath("out");
+            ASSERT_TRUE(QDir().mkpath(out));
+            const QString target = action.file ? QDir(out).filePath(action.file) : QString();
+            const QByteArray earlier = "an earlier file of this name";
+            if (action.overEarlier) writeFile(dir, QStringLiteral("out/%1").arg(action.file), earlier);
+
+            auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+            QString error;
+            const auto pages = ArchivePages::open(archive, &error);
+            ASSERT_TRUE(pages) << error.toStdString();
+            PreviewWindow window(*pages, {"Alpha", "Alpha", Zoom::PageWidth});
+            change.make(archive);
+            opened.clear();
+            action.run(window, *pages, dialogs, target);
+            EXPECT_EQ(dialogs.pendingAnswers(), 0);
+
+            const QStringList now = shown(*pages);
+            EXPECT_FALSE(now.join(u'\n').contains("Bravo")) << "a page of the other archive is given";
+            const QStringList said = errorsSaid(dialogs);
+            const QStringList outFiles = QDir(out).entryList(QDir::Files | QDir::Hidden);
+            if (change.seen) {
+                EXPECT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+                EXPECT_TRUE(said.value(0).contains(
+                    QStringLiteral("the archive \"%1\" has changed since it was opened")
+                        .arg(QDir::toNativeSeparators(archive)),
+                    Qt::CaseInsensitive))
+                    << said.value(0).toStdString();
+                EXPECT_EQ(outFiles, action.overEarlier ? QStringList{action.file} : QStringList());
+                if (action.overEarlier) {
+                    EXPECT_EQ(fileBytes(target), earlier) << "the earlier file is kept as it was";
+                }
+                EXPECT_EQ(opened, QStringList());
+                // Looked at again, nothing more is said, and the pages read before stay as they were.
+                dialogs.clearLog();
+                if (action.inWindow) {
+                    pelmo::test::child<QAction>(window, "lastPage")->trigger();
+                    pelmo::test::child<QAction>(window, "firstPage")->trigger();
+                    EXPECT_EQ(errorsSaid(dialogs), QStringList());
+                }
+                EXPECT_EQ(dumpPage(*pages->page(0)), dumpPage(alpha.pages[0]));
+            } else {
+                EXPECT_EQ(said, QStringList());
+                EXPECT_EQ(now, dump(alpha));
+                if (action.file) {
+                    EXPECT_TRUE(outFiles.contains(action.file)) << outFiles.join(u' ').toStdString();
+                    EXPECT_NE(fileBytes(target), action.overEarlier ? earlier : QByteArray());
+                }
+            }
+            pelmo::ui::Dialogs::setInstance(nullptr);
+        }
+    }
+    pelmo::ui::setUrlOpener({});
+}
+
+// Save Archive on a disk filled to any level short of the archive's size says that the disk is
+// full, not the file's own "Unknown error", and leaves the earlier archive of that name and the
+// disk as they were.
+TEST(Archive, SaveArchiveOnAFullDiskSaysTheDiskIsFull) {
+    pelmo::test::SmallDisk disk("4m", pelmo::test::SmallDisk::Kind::SmallBlocks);
+    if (!disk.mounted()) GTEST_SKIP() << "no small ext4 disk on this machine (" << disk.why() << ")";
+    const Document report = ruledPages(16, 2000);
+    const QString path = QDir(disk.path()).filePath("Foods.raf");
+    ASSERT_EQ(writeArchive(wordPages("Alpha", 1), "Alpha", path).toStdString(), "");
+    const QByteArray earlier = fileBytes(path);
+    ASSERT_GT(archiveBytes(report, "Foods").size(), 1400000);
+
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    // Left free: none, less than a block of the file, a piece of it, about half, nearly all.
+    for (const qint64 left :
+         {qint64(0), qint64(700), qint64(64) << 10, qint64(700) << 10, qint64(1300) << 10}) {
+        SCOPED_TRACE(left);
+        ASSERT_TRUE(disk.fill(left));
+        const qint64 free = disk.freeBytes();
+        dialogs.clearLog();
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
+        dialogs.answerYes();
+        EXPECT_FALSE(saveArchive(report, {"Foods", "Foods", Zoom::WholePage}));
+        EXPECT_EQ(errorsSaid(dialogs).join(u'|').toStdString(),
+                  QStringLiteral("The file \"%1\" could not be written: the disk is full")
+                      .arg(QDir::toNativeSeparators(path))
+                      .toStdString());
+        EXPECT_EQ(fileBytes(path), earlier);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+                  "filler Foods.raf");
+        // Nothing of the archive is left behind: at most the folder's entry list has grown a block.
+        EXPECT_GE(disk.freeBytes(), free - 4096);
+        disk.unfill();
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
     pelmo::ui::Dialogs::setInstance(nullptr);
 }
