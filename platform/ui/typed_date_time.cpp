@@ -217,10 +217,10 @@ struct Reading {
 
 // What was typed: its numbers in the order written, and what its words name.
 struct Typed {
-    Numbers numbers;        // views of the text typed
-    int month = 0;          // named
-    qsizetype monthAt = 0;  // how many numbers stand before the month's name
-    int weekday = 0;        // named
+    Numbers numbers;       // views of the text typed
+    int month = 0;         // named
+    qsizetype monthAt = 0; // how many numbers stand before the month's name
+    int weekday = 0;       // named
     Half half = Half::None;
     QDateTimeEdit::Section lastWord = QDateTimeEdit::NoSection;
     bool endsInWord = false;
@@ -353,7 +353,8 @@ std::optional<Reading> readAsWritten(const Typed& typed, const Layout& layout, i
     if (typed.month == 0 && written(numbers[0]))
         parts = {Part::Year, Part::Month, Part::Day};
     else if (typed.month != 0 && written(numbers[0]) != written(numbers[1]))
-        parts.assign({written(numbers[0]) ? Part::Year : Part::Day, written(numbers[0]) ? Part::Day : Part::Year});
+        parts.assign(
+            {written(numbers[0]) ? Part::Year : Part::Day, written(numbers[0]) ? Part::Day : Part::Year});
     else
         return std::nullopt;
     std::copy_if(layout.numbers.begin(), layout.numbers.end(), std::back_inserter(parts), [](Part part) {

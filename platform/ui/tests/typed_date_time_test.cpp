@@ -120,7 +120,8 @@ namespace {
 
 // The date boxes' forms by the order of their date's parts, with and without times: the program's own
 // and the defaults of a box in the C, British and American languages.
-const std::vector<const char*> YearFirst = {"yyyy-MM-dd", "ddd, yyyy-MMM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"};
+const std::vector<const char*> YearFirst = {"yyyy-MM-dd", "ddd, yyyy-MMM-dd", "yyyy-MM-dd HH:mm:ss",
+                                            "yyyy-MM-dd HH:mm"};
 const std::vector<const char*> DayFirst = {"d MMM yyyy", "dd/MM/yyyy", "dd/MM/yyyy HH:mm"};
 const std::vector<const char*> MonthFirst = {"M/d/yy", "MM/dd/yyyy", "M/d/yy h:mm AP"};
 
@@ -168,8 +169,9 @@ TEST(TypedDateTime, ReadsADateOnlyWhereItsReadingIsUnique) {
         {"2024-12", Refused, Refused, Refused},
     };
     for (const auto& c : cases)
-        for (const auto& [forms, expected] : {std::pair{YearFirst, c.yearFirst}, std::pair{DayFirst, c.dayFirst},
-                                              std::pair{MonthFirst, c.monthFirst}})
+        for (const auto& [forms, expected] :
+             {std::pair{YearFirst, c.yearFirst}, std::pair{DayFirst, c.dayFirst},
+              std::pair{MonthFirst, c.monthFirst}})
             for (const char* format : forms) {
                 SCOPED_TRACE(std::string(c.text) + " as " + format);
                 EXPECT_EQ(read(c.text, format), expected);
@@ -208,7 +210,7 @@ namespace {
 enum class Expect { TheDay, TheDayOrNothing, Nothing };
 
 struct Spelling {
-    QString picture;          // QDateTime::toString's, the names in English
+    QString picture; // QDateTime::toString's, the names in English
     Expect expect;
     bool twoDigitYear = false; // spelled only for the years the two-digit window holds
 };
@@ -216,9 +218,11 @@ struct Spelling {
 // A day at midnight written in a picture of QDateTime::toString (the letters of a date and a time
 // of day, AP, the names in English), with less work than it: the sweep spells millions.
 QString spell(const QDate& day, const QString& picture) {
-    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
-    static const char* const days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    static const char* const days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                       "Friday", "Saturday", "Sunday"};
     QString text;
     text.reserve(40);
     const auto number = [&text](int value, int width) {
@@ -277,20 +281,27 @@ struct SweptForm {
 TEST(TypedDateTime, NoDaySpelledInAnyFormIsReadAsAnotherDay) {
     using enum Expect;
     const std::vector<Spelling> everyForm = {
-        {"yyyy-MM-dd", TheDay},     {"ddd, yyyy-MMM-dd", TheDay}, {"d MMM yyyy", TheDay},
+        {"yyyy-MM-dd", TheDay},         {"ddd, yyyy-MMM-dd", TheDay}, {"d MMM yyyy", TheDay},
         {"dddd, MMMM d, yyyy", TheDay}, {"MMM yyyy", Nothing},
     };
     const std::vector<Spelling> yearFirst = {
-        {"yyyyMMdd", TheDay},          {"yy/M/d", TheDay, true},
-        {"d/M/yyyy", TheDayOrNothing}, {"M/d/yyyy", TheDayOrNothing},
-        {"dd MMM yy", TheDayOrNothing, true}, {"MMM dd yy", TheDayOrNothing, true},
+        {"yyyyMMdd", TheDay},
+        {"yy/M/d", TheDay, true},
+        {"d/M/yyyy", TheDayOrNothing},
+        {"M/d/yyyy", TheDayOrNothing},
+        {"dd MMM yy", TheDayOrNothing, true},
+        {"MMM dd yy", TheDayOrNothing, true},
     };
     const std::vector<Spelling> dayFirst = {
-        {"ddMMyyyy", TheDay}, {"d.M.yy", TheDay, true}, {"dd MMM yy", TheDay, true},
+        {"ddMMyyyy", TheDay},
+        {"d.M.yy", TheDay, true},
+        {"dd MMM yy", TheDay, true},
         {"MMM dd yy", TheDayOrNothing, true},
     };
     const std::vector<Spelling> monthFirst = {
-        {"MMddyyyy", TheDay}, {"MMM d, yy", TheDay, true}, {"dd MMM yy", TheDayOrNothing, true},
+        {"MMddyyyy", TheDay},
+        {"MMM d, yy", TheDay, true},
+        {"dd MMM yy", TheDayOrNothing, true},
     };
     std::vector<SweptForm> forms;
     for (const char* format : YearFirst)
@@ -462,10 +473,10 @@ TEST_F(TypedBoxTest, WhatCannotBeReadIsRefusedWithAWordAndTheBoxKeepsItsValue) {
         EXPECT_EQ(birth->date(), QDate(1985, 4, 20));
         EXPECT_EQ(birth->text(), "1985-04-20");
         ASSERT_EQ(dialogs.texts().size(), 1);
-        EXPECT_EQ(dialogs.texts()[0], QStringLiteral("\"") + typed +
-                                          "\" cannot be read as a date.\rType it as the box shows it "
-                                          "(1985-04-20), as digits (19850420) or with the month named (20 Apr "
-                                          "1985).");
+        EXPECT_EQ(dialogs.texts()[0],
+                  QStringLiteral("\"") + typed +
+                      "\" cannot be read as a date.\rType it as the box shows it (1985-04-20), as "
+                      "digits (19850420) or with the month named (20 Apr 1985).");
     }
     EXPECT_TRUE(dialog.isVisible()); // a refused Return does not accept the dialog
     // Escape while typing gives the box its value back and says nothing.
@@ -481,9 +492,9 @@ TEST_F(TypedBoxTest, WhatCannotBeReadIsRefusedWithAWordAndTheBoxKeepsItsValue) {
 // The forms a refusal offers are the forms the box reads, each written with the box's value.
 TEST_F(TypedBoxTest, ARefusalShowsEveryFormTheBoxReadsWrittenWithItsValue) {
     std::vector<std::pair<QDateTimeEdit*, int>> boxes; // and the number of forms it offers
-    for (const auto& [forms, offered] : {std::pair{YearFirst, std::vector{3, 2, 3, 3}},
-                                         std::pair{DayFirst, std::vector{3, 4, 4}},
-                                         std::pair{MonthFirst, std::vector{4, 4, 4}}})
+    for (const auto& [forms, offered] :
+         {std::pair{YearFirst, std::vector{3, 2, 3, 3}}, std::pair{DayFirst, std::vector{3, 4, 4}},
+          std::pair{MonthFirst, std::vector{4, 4, 4}}})
         for (size_t i = 0; i < forms.size(); ++i)
             boxes.emplace_back(addBox<QDateTimeEdit>(QString::fromLatin1(forms[i])), offered[i]);
     showDialog();
