@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QValidator>
 #include <algorithm>
-#include <iterator>
+#include <array>
 #include <vector>
 
 namespace pelmo::ui {
@@ -26,15 +26,49 @@ namespace {
 
 enum class Part { Year, Month, Day, Hour, Minute, Second };
 
+// A few things in order, held in place rather than allocated: a text is read in several orders at
+// every key, and no box or date has more parts than these.
+template <class T> class Few {
+public:
+    Few() = default;
+    Few(std::initializer_list<T> items) {
+        for (const T& item : items)
+            push_back(item);
+    }
+    // False when full.
+    bool push_back(const T& item) {
+        if (size_ == items_.size()) return false;
+        items_[size_++] = item;
+        return true;
+    }
+    void erase(const T* at) {
+        std::copy(at + 1, end(), items_.begin() + (at - begin()));
+        --size_;
+    }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](size_t i) const { return items_[i]; }
+    const T& front() const { return items_[0]; }
+    const T& back() const { return items_[size_ - 1]; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+
+private:
+    std::array<T, 16> items_{};
+    size_t size_ = 0;
+};
+
+using Parts = Few<Part>;
+using Numbers = Few<QStringView>; // views of the text typed
+
 struct Layout {
-    std::vector<Part> numbers; // the parts in the format's order, the month among them even as a name
+    Parts numbers; // the parts in the format's order, the month among them even as a name
     bool date = false, time = false;
     bool twoDigitYear = false; // "yy"
 };
 
 Layout layoutOf(const QString& format) {
     Layout layout;
-    layout.numbers.reserve(8);
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format[i];
         if (c == u'\'') { // a quoted literal
@@ -143,7 +177,7 @@ int widthOf(Part part) {
 }
 
 // The parts that must be typed: every part of the date, or the hour of a time alone.
-size_t requiredParts(const std::vector<Part>& parts) {
+size_t requiredParts(const Parts& parts) {
     size_t required = 0;
     for (size_t i = 0; i < parts.size(); ++i)
         if (parts[i] == Part::Year || parts[i] == Part::Month || parts[i] == Part::Day) required = i + 1;
@@ -152,13 +186,11 @@ size_t requiredParts(const std::vector<Part>& parts) {
 
 // Digits alone, cut into the parts in the format's order: full widths or a two-digit year, the
 // time's trailing parts may be left out; a time alone also as "715" (7:15) or "7" (7:00).
-using Numbers = std::vector<QStringView>;
-
-std::optional<Numbers> cutDigits(QStringView digits, const std::vector<Part>& parts, bool timeOnly) {
+std::optional<Numbers> cutDigits(QStringView digits, const Parts& parts, bool timeOnly) {
     const int length = int(digits.size());
-    std::vector<int> widths;
+    Few<int> widths;
     if (timeOnly) {
-        static const std::vector<int> byLength[] = {{}, {1}, {2}, {1, 2}, {2, 2}, {1, 2, 2}, {2, 2, 2}};
+        static const Few<int> byLength[] = {{}, {1}, {2}, {1, 2}, {2, 2}, {1, 2, 2}, {2, 2, 2}};
         if (length <= 6) widths = byLength[length];
     } else {
         // The full year first: "202403041230" is a day at 12:30, not the year 2020 with more parts.
@@ -166,7 +198,7 @@ std::optional<Numbers> cutDigits(QStringView digits, const std::vector<Part>& pa
             for (size_t count = parts.size(); count >= requiredParts(parts) && count > 0 && widths.empty();
                  --count) {
                 int total = 0;
-                std::vector<int> tried;
+                Few<int> tried;
                 for (size_t i = 0; i < count; ++i) {
                     tried.push_back(parts[i] == Part::Year ? yearWidth : widthOf(parts[i]));
                     total += tried.back();
@@ -176,7 +208,6 @@ std::optional<Numbers> cutDigits(QStringView digits, const std::vector<Part>& pa
     }
     if (widths.empty() || widths.size() > parts.size()) return std::nullopt;
     Numbers cut;
-    cut.reserve(widths.size());
     int at = 0;
     for (int width : widths) {
         cut.push_back(digits.mid(at, width));
@@ -217,7 +248,7 @@ struct Reading {
 
 // What was typed: its numbers in the order written, and what its words name.
 struct Typed {
-    Numbers numbers;       // views of the text typed
+    Numbers numbers;
     int month = 0;         // named
     qsizetype monthAt = 0; // how many numbers stand before the month's name
     int weekday = 0;       // named
@@ -230,14 +261,13 @@ struct Typed {
 // two months or two days, or names a second month.
 std::optional<Typed> cutTyped(const QString& text, const Layout& layout) {
     Typed typed;
-    typed.numbers.reserve(8);
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text[i];
         qsizetype n = 1;
         if (c.isDigit()) {
             while (i + n < text.size() && text[i + n].isDigit())
                 ++n;
-            typed.numbers.push_back(QStringView(text).mid(i, n));
+            if (!typed.numbers.push_back(QStringView(text).mid(i, n))) return std::nullopt;
             typed.endsInWord = false;
         } else if (c.isLetter()) {
             while (i + n < text.size() && text[i + n].isLetter())
@@ -270,7 +300,7 @@ std::optional<Typed> cutTyped(const QString& text, const Layout& layout) {
 // The numbers given to the parts one for one, with what the words name: nullopt when a part is missing
 // or left over, a number is too long for its part, the date or time does not exist, or the day named
 // is not the date's.
-std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const std::vector<Part>& parts,
+std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const Parts& parts,
                               int currentYear) {
     if (size_t(numbers.size()) < requiredParts(parts) || size_t(numbers.size()) > parts.size())
         return std::nullopt;
@@ -319,7 +349,7 @@ std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const 
 // The text read in the box's order: the numbers stand where the box shows its parts, one number alone
 // is cut into them, and a month named stands where the box shows the month.
 std::optional<Reading> readInBoxOrder(const Typed& typed, const Layout& layout, int currentYear) {
-    std::vector<Part> parts = layout.numbers;
+    Parts parts = layout.numbers;
     Numbers numbers = typed.numbers;
     if (typed.month != 0) {
         const auto month = std::find(parts.begin(), parts.end(), Part::Month);
@@ -348,18 +378,15 @@ std::optional<Reading> readAsWritten(const Typed& typed, const Layout& layout, i
     const Numbers& numbers = typed.numbers;
     if (numbers.size() < 2) return std::nullopt;
     const auto written = [](QStringView digits) { return digits.size() == 4; };
-    std::vector<Part> parts;
-    parts.reserve(8);
+    Parts parts;
     if (typed.month == 0 && written(numbers[0]))
         parts = {Part::Year, Part::Month, Part::Day};
     else if (typed.month != 0 && written(numbers[0]) != written(numbers[1]))
-        parts.assign(
-            {written(numbers[0]) ? Part::Year : Part::Day, written(numbers[0]) ? Part::Day : Part::Year});
+        parts = {written(numbers[0]) ? Part::Year : Part::Day, written(numbers[0]) ? Part::Day : Part::Year};
     else
         return std::nullopt;
-    std::copy_if(layout.numbers.begin(), layout.numbers.end(), std::back_inserter(parts), [](Part part) {
-        return part == Part::Hour || part == Part::Minute || part == Part::Second;
-    });
+    for (Part part : layout.numbers)
+        if (part == Part::Hour || part == Part::Minute || part == Part::Second) parts.push_back(part);
     return assign(typed, numbers, parts, currentYear);
 }
 

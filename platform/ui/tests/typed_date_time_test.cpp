@@ -226,8 +226,16 @@ QString spell(const QDate& day, const QString& picture) {
     QString text;
     text.reserve(40);
     const auto number = [&text](int value, int width) {
-        const QString digits = QString::number(value);
-        text += QString(std::max<qsizetype>(0, width - digits.size()), u'0') + digits;
+        char digits[8];
+        int length = 0;
+        do {
+            digits[length++] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (length < width)
+            digits[length++] = '0';
+        while (length > 0)
+            text += QLatin1Char(digits[--length]);
     };
     for (qsizetype i = 0; i < picture.size();) {
         const QChar c = picture[i];
@@ -260,7 +268,8 @@ QString spell(const QDate& day, const QString& picture) {
             n = 2; // "AP"
             break;
         default:
-            text += QString(n, c);
+            for (qsizetype k = 0; k < n; ++k)
+                text += c;
             break;
         }
         i += n;
