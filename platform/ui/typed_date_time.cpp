@@ -125,12 +125,19 @@ const Names& names() {
     const QLocale user;
     if (cached.months.empty() || cached.language != user) {
         cached = Names{user, {}, {}};
+        // A name that starts one already there for the same month or day ("Jun" after "June") would
+        // find no word the other does not.
+        const auto add = [](std::vector<std::pair<QString, int>>& names, const QString& name, int number) {
+            for (const auto& [known, itsNumber] : names)
+                if (itsNumber == number && known.startsWith(name, Qt::CaseInsensitive)) return;
+            names.emplace_back(name, number);
+        };
         for (const QLocale& locale : {QLocale::c(), user})
             for (QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat}) {
                 for (int month = 1; month <= 12; ++month)
-                    cached.months.emplace_back(locale.monthName(month, form), month);
+                    add(cached.months, locale.monthName(month, form), month);
                 for (int day = 1; day <= 7; ++day)
-                    cached.days.emplace_back(locale.dayName(day, form), day);
+                    add(cached.days, locale.dayName(day, form), day);
             }
     }
     return cached;
