@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QValidator>
 #include <algorithm>
-#include <iterator>
+#include <array>
 #include <vector>
 
 namespace pelmo::ui {
@@ -26,9 +26,45 @@ namespace {
 
 enum class Part { Year, Month, Day, Hour, Minute, Second };
 
+// A few things in order, held in place rather than allocated: a text is read in several orders at
+// every key, and no box or date has more parts than these.
+template <class T> class Few {
+public:
+    Few() = default;
+    Few(std::initializer_list<T> items) {
+        for (const T& item : items)
+            push_back(item);
+    }
+    // False when full.
+    bool push_back(const T& item) {
+        if (size_ == items_.size()) return false;
+        items_[size_++] = item;
+        return true;
+    }
+    void erase(const T* at) {
+        std::copy(at + 1, end(), items_.begin() + (at - begin()));
+        --size_;
+    }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](size_t i) const { return items_[i]; }
+    const T& front() const { return items_[0]; }
+    const T& back() const { return items_[size_ - 1]; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+
+private:
+    std::array<T, 16> items_{};
+    size_t size_ = 0;
+};
+
+using Parts = Few<Part>;
+using Numbers = Few<QStringView>; // views of the text typed
+
 struct Layout {
-    std::vector<Part> numbers; // the parts in the format's order, the month among them even as a name
+    Parts numbers; // the parts in the format's order, the month among them even as a name
     bool date = false, time = false;
+    bool twoDigitYear = false; // "yy"
 };
 
 Layout layoutOf(const QString& format) {
@@ -46,6 +82,7 @@ Layout layoutOf(const QString& format) {
         switch (c.unicode()) {
         case u'y':
             layout.numbers.push_back(Part::Year);
+            layout.twoDigitYear = n <= 2;
             layout.date = true;
             break;
         case u'M':
@@ -75,32 +112,64 @@ Layout layoutOf(const QString& format) {
     return layout;
 }
 
-// The month a word names (a month's name or its first three letters or more, in English or the
-// user's language), 0 for none.
-int monthNamed(const QString& word) {
-    if (word.size() < 3) return 0;
-    for (const QLocale& locale : {QLocale::c(), QLocale()})
-        for (int month = 1; month <= 12; ++month)
+// The names of the months and the days, long and short, in English and in the user's language, for
+// reading words typed: built again only when the user's language changes, since every word typed is
+// looked up in all of them.
+struct Names {
+    QLocale language;
+    std::vector<std::pair<QString, int>> months, days; // a name and the month (1-12) or day (1-7) it is
+};
+
+const Names& names() {
+    thread_local Names cached{QLocale::c(), {}, {}};
+    const QLocale user;
+    if (cached.months.empty() || cached.language != user) {
+        cached = Names{user, {}, {}};
+        // A name that starts one already there for the same month or day ("Jun" after "June") would
+        // find no word the other does not.
+        const auto add = [](std::vector<std::pair<QString, int>>& names, const QString& name, int number) {
+            for (const auto& [known, itsNumber] : names)
+                if (itsNumber == number && known.startsWith(name, Qt::CaseInsensitive)) return;
+            names.emplace_back(name, number);
+        };
+        for (const QLocale& locale : {QLocale::c(), user})
             for (QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat}) {
-                const QString name = locale.monthName(month, form);
-                if (name.startsWith(word, Qt::CaseInsensitive) ||
-                    (form == QLocale::ShortFormat && word.compare(name, Qt::CaseInsensitive) == 0))
-                    return month;
+                for (int month = 1; month <= 12; ++month)
+                    add(cached.months, locale.monthName(month, form), month);
+                for (int day = 1; day <= 7; ++day)
+                    add(cached.days, locale.dayName(day, form), day);
             }
-    return 0;
+    }
+    return cached;
 }
 
-bool namesADay(const QString& word) {
-    if (word.size() < 2) return false;
-    for (const QLocale& locale : {QLocale::c(), QLocale()})
-        for (int day = 1; day <= 7; ++day)
-            if (locale.dayName(day, QLocale::LongFormat).startsWith(word, Qt::CaseInsensitive)) return true;
-    return false;
+constexpr int NamesSeveral = -1;
+
+// The one month or day whose name starts with `word`; 0 for none, NamesSeveral when the word starts
+// the names of two (French "jui": juin and juillet), which cannot be taken for either.
+int named(QStringView word, const std::vector<std::pair<QString, int>>& names) {
+    int found = 0;
+    const QChar first = word.front().toCaseFolded();
+    for (const auto& [name, number] : names)
+        if (!name.isEmpty() && name.front().toCaseFolded() == first &&
+            name.startsWith(word, Qt::CaseInsensitive)) {
+            if (found != 0 && found != number) return NamesSeveral;
+            found = number;
+        }
+    return found;
+}
+
+int monthNamed(QStringView word) {
+    return word.size() < 3 ? 0 : named(word, names().months);
+}
+
+int dayNamed(QStringView word) {
+    return word.size() < 2 ? 0 : named(word, names().days);
 }
 
 enum class Half { None, Am, Pm };
 
-std::optional<Half> halfNamed(const QString& word) {
+std::optional<Half> halfNamed(QStringView word) {
     for (const QLocale& locale : {QLocale::c(), QLocale()}) {
         if (word.compare(locale.amText(), Qt::CaseInsensitive) == 0) return Half::Am;
         if (word.compare(locale.pmText(), Qt::CaseInsensitive) == 0) return Half::Pm;
@@ -115,7 +184,7 @@ int widthOf(Part part) {
 }
 
 // The parts that must be typed: every part of the date, or the hour of a time alone.
-size_t requiredParts(const std::vector<Part>& parts) {
+size_t requiredParts(const Parts& parts) {
     size_t required = 0;
     for (size_t i = 0; i < parts.size(); ++i)
         if (parts[i] == Part::Year || parts[i] == Part::Month || parts[i] == Part::Day) required = i + 1;
@@ -124,11 +193,11 @@ size_t requiredParts(const std::vector<Part>& parts) {
 
 // Digits alone, cut into the parts in the format's order: full widths or a two-digit year, the
 // time's trailing parts may be left out; a time alone also as "715" (7:15) or "7" (7:00).
-std::optional<QStringList> cutDigits(const QString& digits, const std::vector<Part>& parts, bool timeOnly) {
+std::optional<Numbers> cutDigits(QStringView digits, const Parts& parts, bool timeOnly) {
     const int length = int(digits.size());
-    std::vector<int> widths;
+    Few<int> widths;
     if (timeOnly) {
-        static const std::vector<int> byLength[] = {{}, {1}, {2}, {1, 2}, {2, 2}, {1, 2, 2}, {2, 2, 2}};
+        static const Few<int> byLength[] = {{}, {1}, {2}, {1, 2}, {2, 2}, {1, 2, 2}, {2, 2, 2}};
         if (length <= 6) widths = byLength[length];
     } else {
         // The full year first: "202403041230" is a day at 12:30, not the year 2020 with more parts.
@@ -136,7 +205,7 @@ std::optional<QStringList> cutDigits(const QString& digits, const std::vector<Pa
             for (size_t count = parts.size(); count >= requiredParts(parts) && count > 0 && widths.empty();
                  --count) {
                 int total = 0;
-                std::vector<int> tried;
+                Few<int> tried;
                 for (size_t i = 0; i < count; ++i) {
                     tried.push_back(parts[i] == Part::Year ? yearWidth : widthOf(parts[i]));
                     total += tried.back();
@@ -145,41 +214,13 @@ std::optional<QStringList> cutDigits(const QString& digits, const std::vector<Pa
             }
     }
     if (widths.empty() || widths.size() > parts.size()) return std::nullopt;
-    QStringList cut;
+    Numbers cut;
     int at = 0;
     for (int width : widths) {
-        cut << digits.mid(at, width);
+        cut.push_back(digits.mid(at, width));
         at += width;
     }
     return cut;
-}
-
-// A year written with four digits says where the date's parts are, whatever order the box shows them
-// in: first, it is followed by the month and the day ("2026-12-10", "Wed, 2026-Dec-09"); last, the
-// other parts precede it in the box's order ("15 Jun 1993" in a yyyy-MM-dd box).
-void placeWrittenYear(const QStringList& numbers, std::vector<Part>& parts) {
-    const auto dateEnd = std::find_if(parts.begin(), parts.end(), [](Part part) {
-        return part != Part::Year && part != Part::Month && part != Part::Day;
-    });
-    const auto dateParts = dateEnd - parts.begin();
-    if (dateParts < 2 || numbers.size() < dateParts) return;
-    const auto written = [](const QString& digits) { return digits.size() == 4; };
-    if (std::count_if(numbers.begin(), numbers.begin() + dateParts, written) != 1) return;
-    std::vector<Part> others;
-    std::copy_if(parts.begin(), dateEnd, std::back_inserter(others),
-                 [](Part part) { return part != Part::Year; });
-    std::vector<Part> date;
-    if (written(numbers.front())) {
-        date.push_back(Part::Year);
-        for (Part part : {Part::Month, Part::Day})
-            if (std::find(others.begin(), others.end(), part) != others.end()) date.push_back(part);
-    } else if (written(numbers[dateParts - 1])) {
-        date = others;
-        date.push_back(Part::Year);
-    } else {
-        return;
-    }
-    std::copy(date.begin(), date.end(), parts.begin());
 }
 
 // The box's section a part goes to, and how it is written as digits alone (the seconds are left out).
@@ -212,69 +253,73 @@ struct Reading {
     QDateTimeEdit::Section last = QDateTimeEdit::NoSection;
 };
 
-std::optional<Reading> readWhole(const QString& text, const QString& displayFormat, int currentYear) {
-    const Layout layout = layoutOf(displayFormat);
-    QStringList numbers, words;
+// What was typed: its numbers in the order written, and what its words name.
+struct Typed {
+    Numbers numbers;
+    int month = 0;         // named
+    qsizetype monthAt = 0; // how many numbers stand before the month's name
+    int weekday = 0;       // named
+    Half half = Half::None;
+    QDateTimeEdit::Section lastWord = QDateTimeEdit::NoSection;
     bool endsInWord = false;
+};
+
+// Cuts the text into numbers and words; nullopt for a word that names nothing the box shows, names
+// two months or two days, or names a second month.
+std::optional<Typed> cutTyped(const QString& text, const Layout& layout) {
+    Typed typed;
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text[i];
         qsizetype n = 1;
         if (c.isDigit()) {
             while (i + n < text.size() && text[i + n].isDigit())
                 ++n;
-            numbers << text.mid(i, n);
-            endsInWord = false;
+            if (!typed.numbers.push_back(QStringView(text).mid(i, n))) return std::nullopt;
+            typed.endsInWord = false;
         } else if (c.isLetter()) {
             while (i + n < text.size() && text[i + n].isLetter())
                 ++n;
-            words << text.mid(i, n);
-            endsInWord = true;
+            const QStringView word = QStringView(text).mid(i, n);
+            typed.endsInWord = true;
+            if (const auto half = layout.time ? halfNamed(word) : std::nullopt;
+                half && typed.half == Half::None) {
+                typed.half = *half;
+                typed.lastWord = QDateTimeEdit::AmPmSection;
+            } else if (const int month = layout.date ? monthNamed(word) : 0; month != 0) {
+                if (month == NamesSeveral || typed.month != 0) return std::nullopt;
+                typed.month = month;
+                typed.monthAt = qsizetype(typed.numbers.size());
+                typed.lastWord = QDateTimeEdit::MonthSection;
+            } else if (const int day = layout.date ? dayNamed(word) : 0; day > 0 && typed.weekday == 0) {
+                typed.weekday = day;
+                typed.lastWord = QDateTimeEdit::DaySection;
+            } else {
+                return std::nullopt;
+            }
         } else if (!c.isSpace() && !c.isPunct() && !c.isSymbol()) {
             return std::nullopt;
         }
         i += n;
     }
+    return typed;
+}
 
-    int month = 0;
-    Half half = Half::None;
-    QDateTimeEdit::Section lastWord = QDateTimeEdit::NoSection;
-    for (const QString& word : words) {
-        if (const auto named = layout.time ? halfNamed(word) : std::nullopt; named && half == Half::None) {
-            half = *named;
-            lastWord = QDateTimeEdit::AmPmSection;
-        } else if (const int m = layout.date ? monthNamed(word) : 0; m && month == 0) {
-            month = m;
-            lastWord = QDateTimeEdit::MonthSection;
-        } else if (layout.date && namesADay(word)) {
-            lastWord = QDateTimeEdit::DaySection;
-        } else {
-            return std::nullopt;
-        }
-    }
-
-    // A month named takes no number, whatever the box shows; one typed as a number stands where the
-    // format puts it.
-    std::vector<Part> parts = layout.numbers;
-    if (month != 0) parts.erase(std::find(parts.begin(), parts.end(), Part::Month));
-    if (numbers.size() == 1 && parts.size() > 1) {
-        const auto cut = cutDigits(numbers.front(), parts, !layout.date);
-        if (!cut) return std::nullopt;
-        numbers = *cut;
-    } else {
-        placeWrittenYear(numbers, parts);
-    }
+// The numbers given to the parts one for one, with what the words name: nullopt when a part is missing
+// or left over, a number is too long for its part, the date or time does not exist, or the day named
+// is not the date's.
+std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const Parts& parts,
+                              int currentYear) {
     if (size_t(numbers.size()) < requiredParts(parts) || size_t(numbers.size()) > parts.size())
         return std::nullopt;
-
-    int year = 2000, day = 1, hour = 0, minute = 0, second = 0;
-    month = month == 0 ? 1 : month;
-    for (qsizetype i = 0; i < numbers.size(); ++i) {
-        const QString& digits = numbers[i];
-        if (digits.size() > 4) return std::nullopt;
+    int year = 2000, month = typed.month == 0 ? 1 : typed.month, day = 1, hour = 0, minute = 0, second = 0;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const QStringView digits = numbers[i];
+        const Part part = parts[i];
+        if (digits.size() > (part == Part::Year ? 4 : 2) || (part == Part::Year && digits.size() == 3))
+            return std::nullopt;
         const int value = digits.toInt();
-        switch (parts[size_t(i)]) {
+        switch (part) {
         case Part::Year:
-            if (digits.size() == 3) return std::nullopt;
             year = digits.size() <= 2 ? Formats::fullYear(value, currentYear) : value;
             break;
         case Part::Month:
@@ -293,18 +338,75 @@ std::optional<Reading> readWhole(const QString& text, const QString& displayForm
             second = value;
             break;
         }
-        if (parts[size_t(i)] != Part::Year && digits.size() > 2) return std::nullopt;
     }
-    if (half != Half::None) {
+    if (typed.half != Half::None) {
         if (hour < 1 || hour > 12) return std::nullopt;
-        hour = hour % 12 + (half == Half::Pm ? 12 : 0);
+        hour = hour % 12 + (typed.half == Half::Pm ? 12 : 0);
     }
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (typed.weekday != 0 && date.dayOfWeek() != typed.weekday) return std::nullopt;
     const QDateTimeEdit::Section last =
-        endsInWord || numbers.isEmpty() ? lastWord : formOf(parts[size_t(numbers.size()) - 1]).section;
-    return Reading{QDateTime(date, time), last};
+        typed.endsInWord || numbers.empty() ? typed.lastWord : formOf(parts[numbers.size() - 1]).section;
+    // In no zone: one would move a time in the hour its clocks skip.
+    return Reading{QDateTime(date, time, Qt::UTC), last};
+}
+
+// The text read in the box's order: the numbers stand where the box shows its parts, one number alone
+// is cut into them, and a month named stands where the box shows the month.
+std::optional<Reading> readInBoxOrder(const Typed& typed, const Layout& layout, int currentYear) {
+    Parts parts = layout.numbers;
+    Numbers numbers = typed.numbers;
+    if (typed.month != 0) {
+        const auto month = std::find(parts.begin(), parts.end(), Part::Month);
+        if (month == parts.end() || month - parts.begin() != typed.monthAt) return std::nullopt;
+        // A two-digit number before a month's name is its day wherever dates are written so ("10 Dec
+        // 24"); only a box that shows its year so reads it as the year.
+        if (parts.front() == Part::Year && !numbers.empty() && numbers.front().size() <= 2 &&
+            !layout.twoDigitYear)
+            return std::nullopt;
+        parts.erase(month);
+    } else if (numbers.size() == 1 && parts.size() > 1) {
+        const auto cut = cutDigits(numbers.front(), parts, !layout.date);
+        if (!cut) return std::nullopt;
+        numbers = *cut;
+    }
+    return assign(typed, numbers, parts, currentYear);
+}
+
+// The text read with its date's parts placed by how they are written, whatever the box's order: a year
+// of four digits first, then the month and the day ("2026-12-10"), or a month named with a day and a
+// year of four digits ("15 Jun 1993", "Jun 15, 1993"). The time's parts follow in the box's order.
+std::optional<Reading> readAsWritten(const Typed& typed, const Layout& layout, int currentYear) {
+    for (Part part : {Part::Year, Part::Month, Part::Day})
+        if (std::find(layout.numbers.begin(), layout.numbers.end(), part) == layout.numbers.end())
+            return std::nullopt;
+    const Numbers& numbers = typed.numbers;
+    if (numbers.size() < 2) return std::nullopt;
+    const auto written = [](QStringView digits) { return digits.size() == 4; };
+    Parts parts;
+    if (typed.month == 0 && written(numbers[0]))
+        parts = {Part::Year, Part::Month, Part::Day};
+    else if (typed.month != 0 && written(numbers[0]) != written(numbers[1]))
+        parts = {written(numbers[0]) ? Part::Year : Part::Day, written(numbers[0]) ? Part::Day : Part::Year};
+    else
+        return std::nullopt;
+    for (Part part : layout.numbers)
+        if (part == Part::Hour || part == Part::Minute || part == Part::Second) parts.push_back(part);
+    return assign(typed, numbers, parts, currentYear);
+}
+
+// A text is read only where its reading is unique: read in the box's order and as written, it gives
+// one value or none.
+std::optional<Reading> readWhole(const QString& text, const QString& displayFormat, int currentYear) {
+    const Layout layout = layoutOf(displayFormat);
+    const auto typed = cutTyped(text, layout);
+    if (!typed) return std::nullopt;
+    const auto inBoxOrder = readInBoxOrder(*typed, layout, currentYear);
+    const auto asWritten = readAsWritten(*typed, layout, currentYear);
+    if (inBoxOrder && asWritten && inBoxOrder->value != asWritten->value) return std::nullopt;
+    return inBoxOrder ? inBoxOrder : asWritten;
 }
 
 } // namespace
@@ -343,14 +445,32 @@ QString digitsOf(const QDateTimeEdit& box) {
     return QDateTime(box.date(), box.time()).toString(form);
 }
 
+// The forms a box reads, written with its value: as it shows it, as digits, and for a date the forms
+// read in any date box that its own form is not (the year first, the month named).
 QString refusal(QDateTimeEdit& box, const QString& typed) {
     const QString what = showsDate(box) && showsTime(box) ? QStringLiteral("a date and time")
                          : showsDate(box)                 ? QStringLiteral("a date")
                                                           : QStringLiteral("a time");
-    const QString digits = digitsOf(box);
+    QStringList forms = {QStringLiteral("as the box shows it (") + box.text() + u')',
+                         QStringLiteral("as digits (") + digitsOf(box) + u')'};
+    const Layout layout = layoutOf(box.displayFormat());
+    const bool wholeDate = std::count_if(layout.numbers.begin(), layout.numbers.end(), [](Part part) {
+                               return part == Part::Year || part == Part::Month || part == Part::Day;
+                           }) == 3;
+    if (wholeDate) {
+        const QString time = showsTime(box) ? QStringLiteral(" HH:mm") : QString();
+        const QDateTime value(box.date(), box.time());
+        if (layout.numbers.front() != Part::Year)
+            forms << QStringLiteral("with the year first (") +
+                         QLocale::c().toString(value, QStringLiteral("yyyy-MM-dd") + time) + u')';
+        if (!box.displayFormat().contains(QLatin1String("MMM")))
+            forms << QStringLiteral("with the month named (") +
+                         QLocale::c().toString(value, QStringLiteral("d MMM yyyy") + time) + u')';
+    }
+    const QString last = forms.takeLast();
     return QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" cannot be read as ") + what +
-           QStringLiteral(".\rType it as the box shows it (") + box.text() +
-           QStringLiteral(") or as digits (") + digits + QStringLiteral(").");
+           QStringLiteral(".\rType it ") + forms.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last +
+           u'.';
 }
 
 // A button that leaves its window as it was (Cancel): what was typed is given up there, not read.

@@ -2,8 +2,11 @@
 // A date or time typed over the whole of its box (all of it selected, then typed) is read whole when
 // the user presses Return or Tab or leaves the box: in the form the box shows ("1990-06-15",
 // "07:00 PM"), with other separators or one-digit parts ("1990/6/15", "7:5 pm"), or as digits alone
-// in the box's order ("19900615", "1200", "715"). A year of four digits and a month named are read in
-// any date box ("2026-12-10" and "15 Jun 1993" in a "d MMM yyyy" box or a "yyyy-MM-dd" one). Qt's own
+// in the box's order ("19900615", "1200", "715"). A year of four digits first, and a month named with
+// a day and a year of four digits, are read in any date box ("2026-12-10" and "15 Jun 1993" in a
+// "d MMM yyyy" box or a "yyyy-MM-dd" one). A text another reader could take for another date is
+// refused: a month and a year with no day, "10/12/2024" or "10 Dec 24" where the box shows the year
+// first, a day's name that is not the date's, a month's first letters that start two months. Qt's own
 // editing takes such typing one section at a time and keeps the old value of every section the typing
 // did not reach; here a text that cannot be read is refused with a message and the box keeps the value
 // it had. Before the box steps a section (Up, Down, its arrows) or opens its calendar the text is read
@@ -21,6 +24,7 @@ namespace pelmo::ui {
 // text is not a whole date, time or both of that format. Two-digit years are read in the window of
 // Formats::fullYear around `currentYear`; a time without AM or PM is read on the 24-hour clock. Only
 // the parts the format shows are meaningful: the others are the first day (2000-01-01) or midnight.
+// The value is in no zone (Qt::UTC), so that no time of day typed is moved by a zone's clock change.
 std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,
                                            int currentYear);
 

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleOptionSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
+#include <vector>
 
 using pelmo::ui::readTypedDateTime;
 
@@ -30,8 +33,10 @@ namespace {
 
 const QDateTime Refused;
 
+// The date and time read, as the tests' other values are: in local time.
 QDateTime read(const char* text, const char* format) {
-    return readTypedDateTime(QString::fromUtf8(text), QString::fromLatin1(format), 2025).value_or(Refused);
+    const auto read = readTypedDateTime(QString::fromUtf8(text), QString::fromLatin1(format), 2025);
+    return read ? QDateTime(read->date(), read->time()) : Refused;
 }
 
 QDateTime on(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
@@ -109,6 +114,291 @@ TEST(TypedDateTime, ReadsTheWholeTextInTheBoxsFormOrAsDigitsAndRefusesTheRest) {
         SCOPED_TRACE(std::string(c.text) + " as " + c.format);
         EXPECT_EQ(read(c.text, c.format), c.expected);
     }
+}
+
+namespace {
+
+// The date boxes' forms by the order of their date's parts, with and without times: the program's own
+// and the defaults of a box in the C, British and American languages.
+const std::vector<const char*> YearFirst = {"yyyy-MM-dd", "ddd, yyyy-MMM-dd", "yyyy-MM-dd HH:mm:ss",
+                                            "yyyy-MM-dd HH:mm"};
+const std::vector<const char*> DayFirst = {"d MMM yyyy", "dd/MM/yyyy", "dd/MM/yyyy HH:mm"};
+const std::vector<const char*> MonthFirst = {"M/d/yy", "MM/dd/yyyy", "M/d/yy h:mm AP"};
+
+} // namespace
+
+// A text is read only as the box's order, digits in it, a year of four digits first or a month named
+// with a day and a year of four digits say; one another reader would take for another date is refused.
+TEST(TypedDateTime, ReadsADateOnlyWhereItsReadingIsUnique) {
+    const QDateTime tenDec = on(2024, 12, 10);
+    const struct {
+        const char* text;
+        QDateTime yearFirst, dayFirst, monthFirst;
+    } cases[] = {
+        // A month and a year with no day.
+        {"Jun 2012", Refused, Refused, Refused},
+        {"Dec 2026", Refused, Refused, Refused},
+        {"Mar 1995", Refused, Refused, Refused},
+        {"December 2026", Refused, Refused, Refused},
+        // The year last: day and month as the box orders them, none where the box puts the year first.
+        {"10/12/2024", Refused, tenDec, on(2024, 10, 12)},
+        {"13/10/2024", Refused, on(2024, 10, 13), Refused},
+        {"10122024", Refused, tenDec, on(2024, 10, 12)},
+        // A month's name between two-digit numbers: the box's order where the year comes last.
+        {"10 Dec 24", Refused, tenDec, Refused},
+        {"Dec 10 26", Refused, Refused, on(2026, 12, 10)},
+        {"Dec 10, 24", Refused, Refused, tenDec},
+        // Digits in the box's order, the year of two digits.
+        {"10-12-24", on(2010, 12, 24), tenDec, on(2024, 10, 12)},
+        // A day's name must be the date's.
+        {"Mon, 2024-Dec-10", Refused, Refused, Refused},
+        {"Tue, 2024-Dec-10", tenDec, tenDec, tenDec},
+        {"Wednesday 10 December 2024", Refused, Refused, Refused},
+        {"Tuesday 10 December 2024", tenDec, tenDec, tenDec},
+        // Read in every box: the year of four digits first, a month named with a day and such a year.
+        {"2024-12-10", tenDec, tenDec, tenDec},
+        {"2024/12/10", tenDec, tenDec, tenDec},
+        {"2024 Dec 10", tenDec, tenDec, tenDec},
+        {"10 Dec 2024", tenDec, tenDec, tenDec},
+        {"Dec 10, 2024", tenDec, tenDec, tenDec},
+        {"december 10 2024", tenDec, tenDec, tenDec},
+        // Digits alone are cut in the box's order only.
+        {"20241210", tenDec, Refused, Refused},
+        // Neither a whole date nor one way to read it.
+        {"10 Dec Nov 2024", Refused, Refused, Refused},
+        {"2024-12", Refused, Refused, Refused},
+    };
+    for (const auto& c : cases)
+        for (const auto& [forms, expected] :
+             {std::pair{YearFirst, c.yearFirst}, std::pair{DayFirst, c.dayFirst},
+              std::pair{MonthFirst, c.monthFirst}})
+            for (const char* format : forms) {
+                SCOPED_TRACE(std::string(c.text) + " as " + format);
+                EXPECT_EQ(read(c.text, format), expected);
+            }
+}
+
+TEST(TypedDateTime, AMonthIsNamedInEnglishOrTheUsersLanguageByLettersThatStartOnlyItsName) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"10 jui 2024", Refused}, // juin or juillet
+        {"10 juin 2024", on(2024, 6, 10)},
+        {"10 juil. 2024", on(2024, 7, 10)},
+        {"10 juillet 2024", on(2024, 7, 10)},
+        {"10 Jun 2024", on(2024, 6, 10)},
+        {"10 jul 2024", on(2024, 7, 10)},
+        {"10 Dec 2024", on(2024, 12, 10)},
+        {"mardi 10 décembre 2024", on(2024, 12, 10)},
+        {"lundi 10 décembre 2024", Refused},
+    };
+    for (const auto& c : cases)
+        for (const char* format : {"yyyy-MM-dd", "dd/MM/yyyy"}) {
+            SCOPED_TRACE(std::string(c.text) + " as " + format);
+            EXPECT_EQ(read(c.text, format), c.expected);
+        }
+    QLocale::setDefault(before);
+}
+
+namespace {
+
+// How a box is to read a day spelled so: as the day written, as that day or not at all (a text another
+// reader would take for another day), or not at all (no day is written).
+enum class Expect { TheDay, TheDayOrNothing, Nothing };
+
+struct Spelling {
+    QString picture; // QDateTime::toString's, the names in English
+    Expect expect;
+    bool twoDigitYear = false; // spelled only for the years the two-digit window holds
+};
+
+// A day at midnight written in a picture of QDateTime::toString (the letters of a date and a time
+// of day, AP, the names in English), with less work than it: the sweep spells millions.
+QString spell(const QDate& day, const QString& picture) {
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    static const char* const days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                       "Friday", "Saturday", "Sunday"};
+    QString text;
+    text.reserve(40);
+    const auto number = [&text](int value, int width) {
+        char digits[8];
+        int length = 0;
+        do {
+            digits[length++] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (length < width)
+            digits[length++] = '0';
+        while (length > 0)
+            text += QLatin1Char(digits[--length]);
+    };
+    for (qsizetype i = 0; i < picture.size();) {
+        const QChar c = picture[i];
+        qsizetype n = 1;
+        while (i + n < picture.size() && picture[i + n] == c)
+            ++n;
+        const auto name = [&](const char* full) {
+            text += n >= 4 ? QLatin1String(full) : QLatin1String(full, 3);
+        };
+        switch (c.unicode()) {
+        case u'y':
+            number(n >= 4 ? day.year() : day.year() % 100, n >= 4 ? 4 : 2);
+            break;
+        case u'M':
+            n >= 3 ? name(months[day.month() - 1]) : number(day.month(), int(n));
+            break;
+        case u'd':
+            n >= 3 ? name(days[day.dayOfWeek() - 1]) : number(day.day(), int(n));
+            break;
+        case u'H':
+        case u'm':
+        case u's':
+            number(0, int(n));
+            break;
+        case u'h':
+            number(12, int(n));
+            break;
+        case u'A':
+            text += QLatin1String("AM");
+            n = 2; // "AP"
+            break;
+        default:
+            for (qsizetype k = 0; k < n; ++k)
+                text += c;
+            break;
+        }
+        i += n;
+    }
+    return text;
+}
+
+struct SweptForm {
+    const char* format;
+    std::vector<Spelling> spellings; // besides those of every form
+};
+
+} // namespace
+
+// Every day of 1900-2099 spelled in every way a box reads it, and in the ways another reader could take
+// for another day, through every form of box: none is read as another day, and every one of the first
+// is read.
+TEST(TypedDateTime, NoDaySpelledInAnyFormIsReadAsAnotherDay) {
+    using enum Expect;
+    const std::vector<Spelling> everyForm = {
+        {"yyyy-MM-dd", TheDay},         {"ddd, yyyy-MMM-dd", TheDay}, {"d MMM yyyy", TheDay},
+        {"dddd, MMMM d, yyyy", TheDay}, {"MMM yyyy", Nothing},
+    };
+    const std::vector<Spelling> yearFirst = {
+        {"yyyyMMdd", TheDay},
+        {"yy/M/d", TheDay, true},
+        {"d/M/yyyy", TheDayOrNothing},
+        {"M/d/yyyy", TheDayOrNothing},
+        {"dd MMM yy", TheDayOrNothing, true},
+        {"MMM dd yy", TheDayOrNothing, true},
+    };
+    const std::vector<Spelling> dayFirst = {
+        {"ddMMyyyy", TheDay},
+        {"d.M.yy", TheDay, true},
+        {"dd MMM yy", TheDay, true},
+        {"MMM dd yy", TheDayOrNothing, true},
+    };
+    const std::vector<Spelling> monthFirst = {
+        {"MMddyyyy", TheDay},
+        {"MMM d, yy", TheDay, true},
+        {"dd MMM yy", TheDayOrNothing, true},
+    };
+    std::vector<SweptForm> forms;
+    for (const char* format : YearFirst)
+        forms.push_back({format, yearFirst});
+    for (const char* format : DayFirst)
+        forms.push_back({format, dayFirst});
+    for (const char* format : MonthFirst)
+        forms.push_back({format, monthFirst});
+    for (SweptForm& form : forms) {
+        const QString format = QString::fromLatin1(form.format);
+        form.spellings.push_back({format, TheDay, !format.contains(QLatin1String("yyyy"))});
+        form.spellings.insert(form.spellings.end(), everyForm.begin(), everyForm.end());
+    }
+
+    // Each picture is spelled once a day, for every form that reads it.
+    QStringList pictures, formats;
+    std::vector<std::vector<std::pair<qsizetype, const Spelling*>>> spelledFor(forms.size());
+    for (size_t f = 0; f < forms.size(); ++f) {
+        formats << QString::fromLatin1(forms[f].format);
+        for (const Spelling& spelling : forms[f].spellings) {
+            if (!pictures.contains(spelling.picture)) pictures << spelling.picture;
+            spelledFor[f].emplace_back(pictures.indexOf(spelling.picture), &spelling);
+        }
+    }
+    for (int year = 1900; year < 2100; year += 7) // the sweep's spelling is Qt's
+        for (const QString& picture : pictures) {
+            const QDate day(year, year % 12 + 1, year % 28 + 1);
+            ASSERT_EQ(spell(day, picture), QDateTime(day, QTime(0, 0)).toString(picture));
+        }
+
+    struct Tally {
+        long texts = 0, misread = 0, unread = 0;
+        QStringList examples;
+    };
+    const int currentYear = 2025, windowStart = currentYear - 50;
+    const auto sweep = [&](int fromYear, int toYear, Tally& tally) {
+        QStringList spelled(pictures.size());
+        const auto note = [&tally](const QString& example) {
+            if (tally.examples.size() < 10) tally.examples << example;
+        };
+        for (QDate day(fromYear, 1, 1); day.year() < toYear; day = day.addDays(1)) {
+            for (qsizetype p = 0; p < pictures.size(); ++p)
+                spelled[p] = spell(day, pictures[p]);
+            // A day's name that is not the date's.
+            const QString otherName =
+                spell(day.addDays(1), QStringLiteral("ddd, ")) + spell(day, QStringLiteral("yyyy-MMM-dd"));
+            const bool inWindow = day.year() >= windowStart && day.year() < windowStart + 100;
+            for (size_t f = 0; f < forms.size(); ++f) {
+                const QString& format = formats[qsizetype(f)];
+                for (const auto& [p, spelling] : spelledFor[f]) {
+                    if (spelling->twoDigitYear && !inWindow) continue;
+                    const auto read = readTypedDateTime(spelled[p], format, currentYear);
+                    ++tally.texts;
+                    const bool wrong = read && (read->date() != day || read->time() != QTime(0, 0) ||
+                                                spelling->expect == Nothing);
+                    const bool missed = !read && spelling->expect == TheDay;
+                    tally.misread += wrong;
+                    tally.unread += missed;
+                    if (wrong || missed)
+                        note(spelled[p] + " as " + format + " -> " +
+                             (read ? read->toString(Qt::ISODate) : QStringLiteral("refused")));
+                }
+                ++tally.texts;
+                if (readTypedDateTime(otherName, format, currentYear)) {
+                    ++tally.misread;
+                    note(otherName + " as " + format);
+                }
+            }
+        }
+    };
+    // Fifty years a worker: millions of texts take a while under the sanitizers.
+    std::vector<Tally> tallies(4);
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < tallies.size(); ++w)
+        workers.emplace_back(sweep, 1900 + 50 * int(w), 1950 + 50 * int(w), std::ref(tallies[w]));
+    for (std::thread& worker : workers)
+        worker.join();
+    Tally all;
+    for (const Tally& tally : tallies) {
+        all.texts += tally.texts;
+        all.misread += tally.misread;
+        all.unread += tally.unread;
+        all.examples += tally.examples;
+    }
+    EXPECT_GT(all.texts, 4'000'000);
+    EXPECT_EQ(all.misread, 0);
+    EXPECT_EQ(all.unread, 0);
+    EXPECT_TRUE(all.examples.isEmpty()) << all.examples.join(u'\n').toStdString();
 }
 
 namespace {
@@ -192,9 +482,10 @@ TEST_F(TypedBoxTest, WhatCannotBeReadIsRefusedWithAWordAndTheBoxKeepsItsValue) {
         EXPECT_EQ(birth->date(), QDate(1985, 4, 20));
         EXPECT_EQ(birth->text(), "1985-04-20");
         ASSERT_EQ(dialogs.texts().size(), 1);
-        EXPECT_EQ(dialogs.texts()[0], QStringLiteral("\"") + typed +
-                                          "\" cannot be read as a date.\rType it as the box shows it "
-                                          "(1985-04-20) or as digits (19850420).");
+        EXPECT_EQ(dialogs.texts()[0],
+                  QStringLiteral("\"") + typed +
+                      "\" cannot be read as a date.\rType it as the box shows it (1985-04-20), as "
+                      "digits (19850420) or with the month named (20 Apr 1985).");
     }
     EXPECT_TRUE(dialog.isVisible()); // a refused Return does not accept the dialog
     // Escape while typing gives the box its value back and says nothing.
@@ -205,6 +496,42 @@ TEST_F(TypedBoxTest, WhatCannotBeReadIsRefusedWithAWordAndTheBoxKeepsItsValue) {
     other->setFocus();
     EXPECT_EQ(birth->date(), QDate(1985, 4, 20));
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+// The forms a refusal offers are the forms the box reads, each written with the box's value.
+TEST_F(TypedBoxTest, ARefusalShowsEveryFormTheBoxReadsWrittenWithItsValue) {
+    std::vector<std::pair<QDateTimeEdit*, int>> boxes; // and the number of forms it offers
+    for (const auto& [forms, offered] :
+         {std::pair{YearFirst, std::vector{3, 2, 3, 3}}, std::pair{DayFirst, std::vector{3, 4, 4}},
+          std::pair{MonthFirst, std::vector{4, 4, 4}}})
+        for (size_t i = 0; i < forms.size(); ++i)
+            boxes.emplace_back(addBox<QDateTimeEdit>(QString::fromLatin1(forms[i])), offered[i]);
+    showDialog();
+    const QDateTime value(QDate(2026, 12, 1), QTime(7, 5));
+    const QRegularExpression form(QStringLiteral("\\(([^)]*)\\)"));
+    for (const auto& [box, offered] : boxes) {
+        SCOPED_TRACE(box->displayFormat().toStdString());
+        box->setDateTime(value);
+        const QDateTime shown(box->date(), box->displayedSections() & QDateTimeEdit::TimeSections_Mask
+                                               ? box->time()
+                                               : QTime(0, 0));
+        dialogs.clearLog();
+        typeOver(box, QStringLiteral("Jun 2012"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->dateTime(), value);
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        const QString said = dialogs.texts()[0];
+        EXPECT_TRUE(said.startsWith("\"Jun 2012\" cannot be read as a date")) << said.toStdString();
+        int forms = 0;
+        for (const QRegularExpressionMatch& match : form.globalMatch(said)) {
+            ++forms;
+            SCOPED_TRACE(match.captured(1).toStdString());
+            const auto read = readTypedDateTime(match.captured(1), box->displayFormat(), 2025);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(QDateTime(read->date(), read->time()), shown);
+        }
+        EXPECT_EQ(forms, offered) << said.toStdString();
+    }
 }
 
 TEST_F(TypedBoxTest, ATimeTypedAsDigitsOrAsShownIsTakenWhole) {
@@ -358,8 +685,8 @@ TEST(TypedBoxAgainstThePlainBox, EndsAsThePlainBoxButForTheWholeTextTyped) {
         {"typed, picked, a digit after", iso, birth, "^A|2001-02-03|[calendar]|[pick 10]|[end]|5|<Tab>",
          on(2001, 2, 10)},
         {"typed unreadable, then the calendar button", iso, birth, "^A|2001-02-30|[calendar]|<Tab>", birth,
-         "\"2001-02-30\" cannot be read as a date.\rType it as the box shows it (1990-06-15) or as digits "
-         "(19900615)."},
+         "\"2001-02-30\" cannot be read as a date.\rType it as the box shows it (1990-06-15), as digits "
+         "(19900615) or with the month named (15 Jun 1990)."},
         // Read first, then the last part typed is stepped: the section a box typed into section by
         // section would have reached.
         {"typed, Down", iso, birth, "^A|2001-02-03|<Down>", on(2001, 2, 2)},
@@ -369,8 +696,8 @@ TEST(TypedBoxAgainstThePlainBox, EndsAsThePlainBoxButForTheWholeTextTyped) {
         {"a month named, a four-digit year", iso, birth, "^A|15 nov 2026|<Tab>", on(2026, 11, 15)},
         {"day-first: pop-up and pick", dayFirst, newDay, "[calendar]|[pick 15]|<Tab>", Plain},
         {"day-first: digits year first", dayFirst, newDay, "^A|20261211|<Tab>", newDay,
-         "\"20261211\" cannot be read as a date.\rType it as the box shows it (1 Dec 2026) or as digits "
-         "(01122026)."},
+         "\"20261211\" cannot be read as a date.\rType it as the box shows it (1 Dec 2026), as digits "
+         "(01122026) or with the year first (2026-12-01)."},
         {"day-first: the digits the refusal offers", dayFirst, newDay, "^A|11122026|<Tab>", on(2026, 12, 11)},
         {"day-first: a four-digit year first", dayFirst, newDay, "^A|2026-12-10|<Tab>", on(2026, 12, 10)},
         {"day-first: the header's form", dayFirst, newDay, "^A|Wed, 2026-Dec-09|<Return>", on(2026, 12, 9)},
