@@ -122,7 +122,8 @@ class PageFiles {
 public:
     explicit PageFiles(QStringList names) : names_(std::move(names)) {}
     ~PageFiles() {
-        for (const QString& written : written_) QFile::remove(written);
+        for (const QString& written : written_)
+            QFile::remove(written);
     }
     PageFiles(const PageFiles&) = delete;
     PageFiles& operator=(const PageFiles&) = delete;
@@ -138,7 +139,8 @@ public:
         // A name nothing has, taken by creating it: no file there is ever written over.
         do {
             file.setFileName(unusedNameBeside(name));
-            if (file.fileName().isEmpty()) return failure(name, QStringLiteral("no file could be made beside it"));
+            if (file.fileName().isEmpty())
+                return failure(name, QStringLiteral("no file could be made beside it"));
         } while (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.exists());
         if (!file.isOpen()) return notWritten(file, name);
         written_ << file.fileName();
@@ -256,9 +258,8 @@ QString writePdf(const Document& document, const QString& path, const QString& t
 QString writeImages(const PageSource& pages, const QString& path, const char* format, QStringList* files) {
     PageFiles written(pageFileNames(path, pages.pageCount()));
     for (int p = 0; p < pages.pageCount(); ++p) {
-        const QString why = written.write(p, [&](QIODevice& file) {
-            return pageImage(*pages.page(p), kImageDpi).save(&file, format);
-        });
+        const QString why = written.write(
+            p, [&](QIODevice& file) { return pageImage(*pages.page(p), kImageDpi).save(&file, format); });
         if (!why.isEmpty()) return why;
     }
     if (const QString why = written.putInPlace(); !why.isEmpty()) return why;
@@ -339,7 +340,8 @@ QString writeSvg(const PageSource& pages, const QString& path, const QString& ti
         const QString why = written.write(p, [&](QIODevice& file) {
             const std::shared_ptr<const Page> held = pages.page(p);
             const Page& page = *held;
-            const QSizeF size(double(page.width) * kSvgDpi / 25400.0, double(page.height) * kSvgDpi / 25400.0);
+            const QSizeF size(double(page.width) * kSvgDpi / 25400.0,
+                              double(page.height) * kSvgDpi / 25400.0);
             QSvgGenerator svg;
             svg.setOutputDevice(&file);
             svg.setResolution(kSvgDpi);
@@ -371,7 +373,9 @@ bool exportDocument(const PageSource& pages, const QString& reportName, ExportFo
     options.defaultSuffix = QLatin1String(info.suffix);
     options.overwritePrompt = true;
     if (format == ExportFormat::Jpeg || format == ExportFormat::Bmp || format == ExportFormat::Svg)
-        options.filesWritten = [count = pages.pageCount()](const QString& path) { return pageFileNames(path, count); };
+        options.filesWritten = [count = pages.pageCount()](const QString& path) {
+            return pageFileNames(path, count);
+        };
     const auto choice = pelmo::ui::Dialogs::instance().saveFile(options);
     if (!choice) return false;
     QStringList files;

@@ -25,8 +25,9 @@ enum class ExportFormat { Pdf, Html, Xhtml, Rtf, Excel, Jpeg, Bmp, Svg };
 QStringList pageFileNames(const QString& path, int pageCount);
 
 // Each returns an empty string when every file was written, otherwise why not; `files` receives
-// the files written, the first page's first. The pages of JPEG, BMP and SVG go to files beside their
-// names, which they take together: a page that fails leaves every file of those names as it was. PDF pages carry the report's name as their title.
+// the files written, the first page's first. PDF pages carry the report's name as their title. The
+// pages of JPEG, BMP and SVG go to files beside their names, which they take together: a page that
+// fails leaves every file of those names as it was.
 QString writePdf(const PageSource& pages, const QString& path, const QString& title);
 QString writePdf(const Document& document, const QString& path, const QString& title);
 // Bitmaps at 150 dots per inch; `format` is "JPEG", "BMP" or "PNG".

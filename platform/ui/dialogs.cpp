@@ -168,7 +168,8 @@ std::optional<FilesChosen> runFileDialog(const FileDialogOptions& options, QFile
 // The question before files already there are replaced: a few by name, the others counted, so that
 // the box fits the screen however many pages an export writes.
 QString replaceQuestion(const QStringList& names) {
-    if (names.size() == 1) return names.front() + QStringLiteral(" already exists.\rDo you want to replace it?");
+    if (names.size() == 1)
+        return names.front() + QStringLiteral(" already exists.\rDo you want to replace it?");
     constexpr qsizetype named = 5;
     QStringList shown = names.mid(0, names.size() > named + 1 ? named : names.size());
     const qsizetype others = names.size() - shown.size();
@@ -278,8 +279,8 @@ std::optional<FileChoice> Dialogs::saveFile(const FileDialogOptions& options) {
         // A folder of that name is not replaced: writing the file there fails and says so.
         QStringList there;
         if (options.overwritePrompt)
-            for (const QString& written : options.filesWritten ? options.filesWritten(choice->path)
-                                                                : QStringList{choice->path})
+            for (const QString& written :
+                 options.filesWritten ? options.filesWritten(choice->path) : QStringList{choice->path})
                 if (const QFileInfo f(written); f.exists() && !f.isDir()) there << f.fileName();
         if (there.isEmpty() || yesNo(replaceQuestion(there))) return choice;
         asked.folder = file.absolutePath();

@@ -112,7 +112,8 @@ Document noisyPages(int count) {
         page.height = 60000;
         QImage noise(300, 300, QImage::Format_RGB32);
         for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xff000000u);
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
         DrawItem image;
         image.kind = ItemKind::Image;
         image.box = {0, 0, 60000, 60000};
@@ -158,7 +159,8 @@ struct PageExport {
     ExportFormat format;
     const char* suffix;
 };
-const PageExport pageExports[] = {{ExportFormat::Jpeg, "jpg"}, {ExportFormat::Bmp, "bmp"}, {ExportFormat::Svg, "svg"}};
+const PageExport pageExports[] = {
+    {ExportFormat::Jpeg, "jpg"}, {ExportFormat::Bmp, "bmp"}, {ExportFormat::Svg, "svg"}};
 
 } // namespace
 
@@ -372,17 +374,21 @@ TEST(ReportOutput, APictureExportAsksAboutEveryPageFileItReplacesAndAFailedPageL
         return true;
     });
     Document plans = threePages();
-    while (plans.pages.size() < 8) plans.pages.push_back(plans.pages.back());
+    while (plans.pages.size() < 8)
+        plans.pages.push_back(plans.pages.back());
     for (const PageExport& e : pageExports) {
         SCOPED_TRACE(e.suffix);
         QTemporaryDir dir;
-        const auto named = [&](const char* stem) { return dir.filePath(QLatin1String(stem) + '.' + e.suffix); };
+        const auto named = [&](const char* stem) {
+            return dir.filePath(QLatin1String(stem) + '.' + e.suffix);
+        };
         for (const char* stem : {"plans", "plans_2", "plans_3", "plans_5"})
             ASSERT_TRUE(writeFile(named(stem), QByteArray("the user's own ") + stem));
         const std::map<std::string, std::string> before = md5s(dir.path());
-        const QString question = QStringLiteral("plans.%1, plans_2.%1, plans_3.%1 and plans_5.%1 already exist.\r"
-                                                "Do you want to replace them?")
-                                     .arg(QLatin1String(e.suffix));
+        const QString question =
+            QStringLiteral("plans.%1, plans_2.%1, plans_3.%1 and plans_5.%1 already exist.\r"
+                           "Do you want to replace them?")
+                .arg(QLatin1String(e.suffix));
 
         dialogs.answerSaveFile(pelmo::ui::FileChoice{named("plans"), 1});
         dialogs.answerNo();
@@ -408,10 +414,13 @@ TEST(ReportOutput, APictureExportAsksAboutEveryPageFileItReplacesAndAFailedPageL
         EXPECT_EQ(said(dialogs), ("Export\n" + question).toStdString());
         const std::map<std::string, std::string> after = md5s(dir.path());
         QStringList names;
-        for (const auto& [name, sum] : after) names << QString::fromStdString(name);
-        EXPECT_EQ(names.join(' ').toStdString(), pageFileNames("plans." + QLatin1String(e.suffix), 8).join(' ').toStdString())
+        for (const auto& [name, sum] : after)
+            names << QString::fromStdString(name);
+        EXPECT_EQ(names.join(' ').toStdString(),
+                  pageFileNames("plans." + QLatin1String(e.suffix), 8).join(' ').toStdString())
             << "every page, nothing else";
-        for (const auto& [name, sum] : before) EXPECT_NE(after.at(name), sum) << name;
+        for (const auto& [name, sum] : before)
+            EXPECT_NE(after.at(name), sum) << name;
         ASSERT_FALSE(opened.isEmpty());
         EXPECT_EQ(opened.last(), named("plans"));
     }
@@ -435,18 +444,21 @@ TEST(ReportOutput, APictureExportThatRunsOutOfRoomAtAPageLeavesTheEarlierFilesAs
         // of 4 KiB.
         QTemporaryDir scratch;
         const QString measured = scratch.filePath(QStringLiteral("plans.") + e.suffix);
-        ASSERT_EQ((e.format == ExportFormat::Svg ? writeSvg(pages, measured, "plans")
-                                                 : writeImages(pages, measured, e.format == ExportFormat::Jpeg ? "JPEG" : "BMP"))
+        ASSERT_EQ((e.format == ExportFormat::Svg
+                       ? writeSvg(pages, measured, "plans")
+                       : writeImages(pages, measured, e.format == ExportFormat::Jpeg ? "JPEG" : "BMP"))
                       .toStdString(),
                   "");
         qint64 taken[4];
-        for (int p = 0; p < 4; ++p) taken[p] = (QFileInfo(pageFileNames(measured, 6)[p]).size() + 4095) / 4096 * 4096;
+        for (int p = 0; p < 4; ++p)
+            taken[p] = (QFileInfo(pageFileNames(measured, 6)[p]).size() + 4095) / 4096 * 4096;
 
         const QString folder = QDir(disk.path()).filePath(e.suffix);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(QStringLiteral("plans.") + e.suffix);
         const QStringList names = pageFileNames(path, 6);
-        for (int p = 0; p < 3; ++p) ASSERT_TRUE(writeFile(names[p], "the user's page " + QByteArray::number(p + 1)));
+        for (int p = 0; p < 3; ++p)
+            ASSERT_TRUE(writeFile(names[p], "the user's page " + QByteArray::number(p + 1)));
         const std::map<std::string, std::string> before = md5s(folder);
         ASSERT_TRUE(disk.fill(taken[0] + taken[1] + taken[2] + taken[3] / 2));
 
@@ -477,8 +489,8 @@ TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
         ExportFormat format;
         const char* suffix;
     } exports[] = {{ExportFormat::Pdf, "pdf"}, {ExportFormat::Html, "html"}, {ExportFormat::Xhtml, "xhtml"},
-                   {ExportFormat::Rtf, "rtf"},  {ExportFormat::Excel, "xls"},  {ExportFormat::Jpeg, "jpg"},
-                   {ExportFormat::Bmp, "bmp"},  {ExportFormat::Svg, "svg"}};
+                   {ExportFormat::Rtf, "rtf"}, {ExportFormat::Excel, "xls"}, {ExportFormat::Jpeg, "jpg"},
+                   {ExportFormat::Bmp, "bmp"}, {ExportFormat::Svg, "svg"}};
     for (const auto& e : exports) {
         const QString name = QStringLiteral("Report.") + e.suffix;
         // What the export takes where there is room.
@@ -486,7 +498,8 @@ TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
         dialogs.answerSaveFile(pelmo::ui::FileChoice{scratch.filePath(name), 1});
         ASSERT_TRUE(exportDocument(pages, "Report", e.format)) << e.suffix;
         qint64 size = 0;
-        for (const QString& file : pageFileNames(scratch.filePath(name), 4)) size += QFileInfo(file).size();
+        for (const QString& file : pageFileNames(scratch.filePath(name), 4))
+            size += QFileInfo(file).size();
         dialogs.clearLog();
 
         const QString folder = QDir(disk.path()).filePath(e.suffix);
@@ -495,7 +508,8 @@ TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
             QStringLiteral(R"(^The file "%1(_\d)?\.%2" could not be written: the disk is full$)")
                 .arg(QRegularExpression::escape(QDir(folder).filePath("Report")), e.suffix));
         for (const qint64 room : {qint64(0), size / 2}) {
-            SCOPED_TRACE(QStringLiteral("%1 with %2 of %3 bytes free").arg(name).arg(room).arg(size).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 with %2 of %3 bytes free").arg(name).arg(room).arg(size).toStdString());
             ASSERT_TRUE(disk.fill(room));
             dialogs.answerSaveFile(pelmo::ui::FileChoice{QDir(folder).filePath(name), 1});
             EXPECT_FALSE(exportDocument(pages, "Report", e.format));

@@ -232,10 +232,14 @@ TEST(DialogsTest, ASaveOfSeveralFilesAsksOnceAboutEveryOneAlreadyThere) {
         {{}, {"p_2.jpg"}, nullptr},
         {{"p_3.jpg"}, {}, "p_3.jpg already exists.\rDo you want to replace it?"},
         {{"p.jpg", "p_2.jpg"}, {"p_4.jpg"}, "p.jpg and p_2.jpg already exist.\rDo you want to replace them?"},
-        {{"p.jpg", "p_2.jpg", "p_3.jpg", "p_4.jpg", "p_5.jpg", "p_6.jpg"}, {},
-         "p.jpg, p_2.jpg, p_3.jpg, p_4.jpg, p_5.jpg and p_6.jpg already exist.\rDo you want to replace them?"},
-        {{"p.jpg", "p_2.jpg", "p_3.jpg", "p_4.jpg", "p_5.jpg", "p_6.jpg", "p_7.jpg", "p_8.jpg"}, {},
-         "p.jpg, p_2.jpg, p_3.jpg, p_4.jpg, p_5.jpg and 3 other files already exist.\rDo you want to replace them?"},
+        {{"p.jpg", "p_2.jpg", "p_3.jpg", "p_4.jpg", "p_5.jpg", "p_6.jpg"},
+         {},
+         "p.jpg, p_2.jpg, p_3.jpg, p_4.jpg, p_5.jpg and p_6.jpg already exist.\rDo you want to replace "
+         "them?"},
+        {{"p.jpg", "p_2.jpg", "p_3.jpg", "p_4.jpg", "p_5.jpg", "p_6.jpg", "p_7.jpg", "p_8.jpg"},
+         {},
+         "p.jpg, p_2.jpg, p_3.jpg, p_4.jpg, p_5.jpg and 3 other files already exist.\rDo you want to replace "
+         "them?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.files.join(' ').toStdString());
@@ -244,12 +248,14 @@ TEST(DialogsTest, ASaveOfSeveralFilesAsksOnceAboutEveryOneAlreadyThere) {
             QFile file(dir.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        for (const QString& name : c.folders) ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+        for (const QString& name : c.folders)
+            ASSERT_TRUE(QDir(dir.path()).mkdir(name));
         ScriptedDialogs& dialogs = ScriptedDialogs::install();
         FileDialogOptions options{"Export", dir.path(), "p.jpg", "JPEG Image (*.jpg)|*.jpg", 1, "jpg", true};
         options.filesWritten = [](const QString& path) {
             QStringList names{path};
-            for (int page = 2; page <= 8; ++page) names << QString(path).replace(".jpg", QStringLiteral("_%1.jpg").arg(page));
+            for (int page = 2; page <= 8; ++page)
+                names << QString(path).replace(".jpg", QStringLiteral("_%1.jpg").arg(page));
             return names;
         };
         dialogs.answerSaveFile(FileChoice{dir.filePath("p"), 1});
