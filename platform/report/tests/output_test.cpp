@@ -478,10 +478,9 @@ TEST(ReportOutput, APictureExportThatRunsOutOfRoomAtAPageLeavesTheEarlierFilesAs
 }
 
 // Every export on a disk with no room for it, or for half of it, says that the disk is full (not the
-// system's "Unknown error") and leaves no file.
+// system's "Unknown error") and leaves no file: on a memory disk, and on a disk of small blocks whose
+// file system reserves them ahead of the writes.
 TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
-    pelmo::test::SmallDisk disk("16m");
-    if (!disk.mounted()) GTEST_SKIP() << "no small disk on this machine (" << disk.why() << ")";
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
     const Document pages = noisyPages(4);
@@ -491,38 +490,52 @@ TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
     } exports[] = {{ExportFormat::Pdf, "pdf"}, {ExportFormat::Html, "html"}, {ExportFormat::Xhtml, "xhtml"},
                    {ExportFormat::Rtf, "rtf"}, {ExportFormat::Excel, "xls"}, {ExportFormat::Jpeg, "jpg"},
                    {ExportFormat::Bmp, "bmp"}, {ExportFormat::Svg, "svg"}};
+    // What each export takes where there is room.
+    std::map<const char*, qint64> sizes;
     for (const auto& e : exports) {
         const QString name = QStringLiteral("Report.") + e.suffix;
-        // What the export takes where there is room.
         QTemporaryDir scratch;
         dialogs.answerSaveFile(pelmo::ui::FileChoice{scratch.filePath(name), 1});
         ASSERT_TRUE(exportDocument(pages, "Report", e.format)) << e.suffix;
-        qint64 size = 0;
         for (const QString& file : pageFileNames(scratch.filePath(name), 4))
-            size += QFileInfo(file).size();
-        dialogs.clearLog();
+            sizes[e.suffix] += QFileInfo(file).size();
+    }
+    dialogs.clearLog();
 
-        const QString folder = QDir(disk.path()).filePath(e.suffix);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QRegularExpression message(
-            QStringLiteral(R"(^The file "%1(_\d)?\.%2" could not be written: the disk is full$)")
-                .arg(QRegularExpression::escape(QDir(folder).filePath("Report")), e.suffix));
-        for (const qint64 room : {qint64(0), size / 2}) {
-            SCOPED_TRACE(
-                QStringLiteral("%1 with %2 of %3 bytes free").arg(name).arg(room).arg(size).toStdString());
-            ASSERT_TRUE(disk.fill(room));
-            dialogs.answerSaveFile(pelmo::ui::FileChoice{QDir(folder).filePath(name), 1});
-            EXPECT_FALSE(exportDocument(pages, "Report", e.format));
-            const QStringList texts = dialogs.takeTexts();
-            ASSERT_EQ(texts.size(), 2);
-            EXPECT_TRUE(message.match(texts[1]).hasMatch()) << texts[1].toStdString();
-            EXPECT_EQ(md5s(folder), (std::map<std::string, std::string>{}));
-            disk.unfill();
+    int disks = 0;
+    for (const auto kind : {pelmo::test::SmallDisk::Kind::Memory, pelmo::test::SmallDisk::Kind::SmallBlocks}) {
+        pelmo::test::SmallDisk disk("16m", kind);
+        if (!disk.mounted()) continue;
+        ++disks;
+        for (const auto& e : exports) {
+            const QString name = QStringLiteral("Report.") + e.suffix;
+            const QString folder = QDir(disk.path()).filePath(e.suffix);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QRegularExpression message(
+                QStringLiteral(R"(^The file "%1(_\d)?\.%2" could not be written: the disk is full$)")
+                    .arg(QRegularExpression::escape(QDir(folder).filePath("Report")), e.suffix));
+            for (const qint64 room : {qint64(0), sizes[e.suffix] / 2}) {
+                SCOPED_TRACE(QStringLiteral("%1 with %2 of %3 bytes free on disk %4")
+                                 .arg(name)
+                                 .arg(room)
+                                 .arg(sizes[e.suffix])
+                                 .arg(int(kind))
+                                 .toStdString());
+                ASSERT_TRUE(disk.fill(room));
+                dialogs.answerSaveFile(pelmo::ui::FileChoice{QDir(folder).filePath(name), 1});
+                EXPECT_FALSE(exportDocument(pages, "Report", e.format));
+                const QStringList texts = dialogs.takeTexts();
+                ASSERT_EQ(texts.size(), 2);
+                EXPECT_TRUE(message.match(texts[1]).hasMatch()) << texts[1].toStdString();
+                EXPECT_EQ(md5s(folder), (std::map<std::string, std::string>{}));
+                disk.unfill();
+            }
         }
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     pelmo::ui::setUrlOpener({});
     pelmo::ui::Dialogs::setInstance(nullptr);
+    if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }
 
 TEST(ReportOutput, PrintingKeepsToThePrintersRange) {
