@@ -4,6 +4,7 @@
 #include "render.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/full_disk.h"
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/rtf_writer.h"
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace report {
 
@@ -52,10 +54,48 @@ FormatInfo formatInfo(ExportFormat format) {
     return {"", ""};
 }
 
-QString writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return failure(path, file.errorString());
+// Why `file`, to be written as `path`, could not be. Asked while what it wrote still takes its room:
+// a disk that ran out is said to be full, in words of our own, as the system's are often lost by then
+// ("Unknown error").
+QString notWritten(const QFileDevice& file, const QString& path) {
+    if (pelmo::ui::diskTooFullFor(path)) return failure(path, QStringLiteral("the disk is full"));
+    return failure(path, file.errorString());
+}
+
+// The way into a file that keeps whether everything written reached it. A file on a disk that runs
+// out takes part of a large write without an error (only a later write fails, and a file's error
+// lasts only until its next write), and the devices that draw into it (a PDF, an SVG, a picture) do
+// not say when a write failed.
+class CheckedWrites : public QIODevice {
+public:
+    explicit CheckedWrites(QFileDevice& file) : file_(file) { QIODevice::open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    // Whether all that was written reached the file whole.
+    bool whole() { return !failed_ && file_.flush() && file_.error() == QFileDevice::NoError; }
+    // Writes `bytes`; false when they did not all reach the file, then and ever after.
+    bool put(const QByteArray& bytes) { return write(bytes) == bytes.size() && !failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (!failed_ && file_.write(data, size) != size) failed_ = true;
+        return failed_ ? -1 : size;
+    }
+
+private:
+    QFileDevice& file_;
+    bool failed_ = false;
+};
+
+// Gives `file` its name when all written to it through `writes` reached it; otherwise drops it and
+// says why.
+QString commit(QSaveFile& file, CheckedWrites& writes, const QString& path) {
+    if (!writes.whole()) {
+        const QString why = notWritten(file, path);
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit()) return notWritten(file, path);
     return {};
 }
 
@@ -66,11 +106,104 @@ QString pagesChanged(const PageSource& pages, const QString& path) {
     return why.isEmpty() ? QString() : failure(path, why);
 }
 
-// Removes what an export wrote before one of its files failed.
-void removeAll(QStringList& files) {
-    for (const QString& f : files) QFile::remove(f);
-    files.clear();
+QString writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    CheckedWrites writes(file);
+    writes.put(bytes);
+    return commit(file, writes, path);
 }
+
+// A name in the folder of `name`, made from it, that nothing there has.
+QString unusedNameBeside(const QString& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate =
+            name + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QFileInfo there(candidate);
+        if (!there.exists() && !there.isSymLink()) return candidate;
+    }
+    return {};
+}
+
+// The files of an export of one file per page. Each page is written to a file of its own beside the
+// name it takes, and the pages take their names only when every one is written: a failure at any page
+// leaves the files that had those names as they were, and none of the export's own.
+class PageFiles {
+public:
+    explicit PageFiles(QStringList names) : names_(std::move(names)) {}
+    ~PageFiles() {
+        for (const QString& written : written_)
+            QFile::remove(written);
+    }
+    PageFiles(const PageFiles&) = delete;
+    PageFiles& operator=(const PageFiles&) = delete;
+
+    const QStringList& names() const { return names_; }
+
+    // Writes page `p` through `draw`, which writes it into the device it is given and says whether it
+    // could; empty when the page is written, otherwise why not.
+    QString write(int p, const std::function<bool(QIODevice&)>& draw) {
+        const QString& name = names_[p];
+        if (QFileInfo(name).isDir()) return failure(name, QStringLiteral("a folder has that name"));
+        QFile file;
+        // A name nothing has, taken by creating it: no file there is ever written over.
+        do {
+            file.setFileName(unusedNameBeside(name));
+            if (file.fileName().isEmpty())
+                return failure(name, QStringLiteral("no file could be made beside it"));
+        } while (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.exists());
+        if (!file.isOpen()) return notWritten(file, name);
+        written_ << file.fileName();
+        CheckedWrites writes(file);
+        const bool drawn = draw(writes);
+        if (!writes.whole()) return notWritten(file, name);
+        if (!drawn) return failure(name, QStringLiteral("the picture could not be made"));
+        file.close();
+        return file.error() == QFileDevice::NoError ? QString() : notWritten(file, name);
+    }
+
+    // Gives every page its name. A file that has one is moved aside first, and back when a later page
+    // cannot take its name; what was moved aside is removed only when every page has its name.
+    QString putInPlace() {
+        QStringList aside(names_.size());
+        const auto undo = [&](qsizetype upTo) {
+            for (qsizetype p = upTo - 1; p >= 0; --p) {
+                QFile::rename(names_[p], written_[p]);
+                if (!aside[p].isEmpty()) QFile::rename(aside[p], names_[p]);
+            }
+        };
+        for (qsizetype p = 0; p < names_.size(); ++p) {
+            const QFileInfo there(names_[p]);
+            if (there.isDir()) {
+                undo(p);
+                return failure(names_[p], QStringLiteral("a folder has that name"));
+            }
+            if (there.exists() || there.isSymLink()) {
+                // The page keeps who may read and write the file it replaces.
+                if (there.exists()) QFile::setPermissions(written_[p], there.permissions());
+                aside[p] = unusedNameBeside(names_[p]);
+                if (aside[p].isEmpty() || !QFile::rename(names_[p], aside[p])) {
+                    aside[p].clear();
+                    undo(p);
+                    return failure(names_[p], QStringLiteral("the file there could not be replaced"));
+                }
+            }
+            if (!QFile::rename(written_[p], names_[p])) {
+                if (!aside[p].isEmpty()) QFile::rename(aside[p], names_[p]);
+                undo(p);
+                return failure(names_[p], QStringLiteral("the file could not be given its name"));
+            }
+        }
+        for (const QString& old : aside)
+            if (!old.isEmpty()) QFile::remove(old);
+        written_.clear();
+        return {};
+    }
+
+private:
+    QStringList names_;
+    QStringList written_; // page by page, until they take their names
+};
 
 } // namespace
 
@@ -85,10 +218,11 @@ QStringList pageFileNames(const QString& path, int pageCount) {
 
 QString writePdf(const PageSource& pages, const QString& path, const QString& title) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failure(path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    CheckedWrites writes(file);
     {
         const int count = pages.pageCount();
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&writes);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("PelmoReports1"));
         writer.setResolution(1200);
@@ -125,8 +259,7 @@ QString writePdf(const PageSource& pages, const QString& path, const QString& ti
         }
         painter.end();
     }
-    if (!file.commit()) return failure(path, file.errorString());
-    return {};
+    return commit(file, writes, path);
 }
 
 QString writePdf(const Document& document, const QString& path, const QString& title) {
@@ -134,23 +267,15 @@ QString writePdf(const Document& document, const QString& path, const QString& t
 }
 
 QString writeImages(const PageSource& pages, const QString& path, const char* format, QStringList* files) {
-    const QStringList names = pageFileNames(path, pages.pageCount());
-    QStringList written;
+    PageFiles written(pageFileNames(path, pages.pageCount()));
     for (int p = 0; p < pages.pageCount(); ++p) {
-        QSaveFile file(names[p]);
-        const QImage image = pageImage(*pages.page(p), kImageDpi);
-        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) {
-            removeAll(written);
-            return stop;
-        }
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
-            const QString why = file.errorString().isEmpty() ? QStringLiteral("the picture could not be made") : file.errorString();
-            removeAll(written);
-            return failure(names[p], why);
-        }
-        written << names[p];
+        const QString why = written.write(
+            p, [&](QIODevice& file) { return pageImage(*pages.page(p), kImageDpi).save(&file, format); });
+        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
+        if (!why.isEmpty()) return why;
     }
-    if (files) *files = written;
+    if (const QString why = written.putInPlace(); !why.isEmpty()) return why;
+    if (files) *files = written.names();
     return {};
 }
 
@@ -160,14 +285,15 @@ QString writeImages(const Document& document, const QString& path, const char* f
 
 QString writeMarkup(const PageSource& pages, const QString& path, const QString& title, bool xhtml) {
     QSaveFile file(path);
-    const auto write = [&file](const QByteArray& bytes) { return file.write(bytes) == bytes.size(); };
-    bool written = file.open(QIODevice::WriteOnly) && write(markupHead(title, xhtml));
+    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    CheckedWrites writes(file);
+    bool written = writes.put(markupHead(title, xhtml));
     for (int p = 0; written && p < pages.pageCount(); ++p) {
-        written = write(markupPage(*pages.page(p), xhtml));
+        written = writes.put(markupPage(*pages.page(p), xhtml));
         if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
     }
-    if (!written || !write(markupTail()) || !file.commit()) return failure(path, file.errorString());
-    return {};
+    if (written) writes.put(markupTail());
+    return commit(file, writes, path);
 }
 
 QString writeMarkup(const Document& document, const QString& path, const QString& title, bool xhtml) {
@@ -176,26 +302,37 @@ QString writeMarkup(const Document& document, const QString& path, const QString
 
 QString writeRichText(const PageSource& pages, const QString& path) {
     // The pages go to a file of their own as they are written: the head that names their fonts and
-    // colours is known only when the last is.
-    QTemporaryFile body;
-    if (!body.open()) return failure(path, body.errorString());
-    pelmo::ui::RtfWriter rtf;
-    for (int p = 0; p < pages.pageCount(); ++p) {
-        writeRichTextPage(rtf, *pages.page(p), p == 0);
-        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
-        const QByteArray piece = rtf.takeBody();
-        if (body.write(piece) != piece.size()) return failure(path, body.errorString());
+    // colours is known only when the last is. It lies beside the document, on the disk whose room
+    // a failure is measured on.
+    QTemporaryFile body(path + QStringLiteral(".XXXXXX"));
+    if (!body.open()) return notWritten(body, path);
+    QByteArray head;
+    {
+        CheckedWrites bodyWrites(body);
+        pelmo::ui::RtfWriter rtf;
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            writeRichTextPage(rtf, *pages.page(p), p == 0);
+            if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
+            if (!bodyWrites.put(rtf.takeBody())) return notWritten(body, path);
+        }
+        if (!bodyWrites.whole()) return notWritten(body, path);
+        head = rtf.head();
     }
     QSaveFile file(path);
-    const auto write = [&file](const QByteArray& bytes) { return file.write(bytes) == bytes.size(); };
-    bool written = body.seek(0) && file.open(QIODevice::WriteOnly) && write(rtf.head());
+    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    CheckedWrites writes(file);
+    bool written = body.seek(0) && writes.put(head);
     while (written && !body.atEnd()) {
         const QByteArray piece = body.read(qint64(1) << 20);
-        written = !piece.isEmpty() && write(piece);
+        written = !piece.isEmpty() && writes.put(piece);
     }
-    if (!written || !write(pelmo::ui::RtfWriter::tail()) || !file.commit())
-        return failure(path, file.errorString());
-    return {};
+    if (written) writes.put(pelmo::ui::RtfWriter::tail());
+    if (!written && writes.whole()) {
+        // The body could not be read back: the document is not whole.
+        file.cancelWriting();
+        return failure(path, body.errorString());
+    }
+    return commit(file, writes, path);
 }
 
 QString writeRichText(const Document& document, const QString& path) {
@@ -214,22 +351,13 @@ QString writeSpreadsheet(const Document& document, const QString& path) {
 }
 
 QString writeSvg(const PageSource& pages, const QString& path, const QString& title, QStringList* files) {
-    const QStringList names = pageFileNames(path, pages.pageCount());
-    QStringList written;
+    PageFiles written(pageFileNames(path, pages.pageCount()));
     for (int p = 0; p < pages.pageCount(); ++p) {
-        const std::shared_ptr<const Page> held = pages.page(p);
-        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) {
-            removeAll(written);
-            return stop;
-        }
-        const Page& page = *held;
-        QSaveFile file(names[p]);
-        if (!file.open(QIODevice::WriteOnly)) {
-            removeAll(written);
-            return failure(names[p], file.errorString());
-        }
-        const QSizeF size(double(page.width) * kSvgDpi / 25400.0, double(page.height) * kSvgDpi / 25400.0);
-        {
+        const QString why = written.write(p, [&](QIODevice& file) {
+            const std::shared_ptr<const Page> held = pages.page(p);
+            const Page& page = *held;
+            const QSizeF size(double(page.width) * kSvgDpi / 25400.0,
+                              double(page.height) * kSvgDpi / 25400.0);
             QSvgGenerator svg;
             svg.setOutputDevice(&file);
             svg.setResolution(kSvgDpi);
@@ -238,14 +366,13 @@ QString writeSvg(const PageSource& pages, const QString& path, const QString& ti
             svg.setTitle(title);
             QPainter painter(&svg);
             paintPage(page, painter, QRectF(QPointF(0, 0), size));
-        }
-        if (!file.commit()) {
-            removeAll(written);
-            return failure(names[p], file.errorString());
-        }
-        written << names[p];
+            return painter.end();
+        });
+        if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
+        if (!why.isEmpty()) return why;
     }
-    if (files) *files = written;
+    if (const QString why = written.putInPlace(); !why.isEmpty()) return why;
+    if (files) *files = written.names();
     return {};
 }
 
@@ -262,6 +389,10 @@ bool exportDocument(const PageSource& pages, const QString& reportName, ExportFo
     options.filter = QLatin1String(info.filter);
     options.defaultSuffix = QLatin1String(info.suffix);
     options.overwritePrompt = true;
+    if (format == ExportFormat::Jpeg || format == ExportFormat::Bmp || format == ExportFormat::Svg)
+        options.filesWritten = [count = pages.pageCount()](const QString& path) {
+            return pageFileNames(path, count);
+        };
     const auto choice = pelmo::ui::Dialogs::instance().saveFile(options);
     if (!choice) return false;
     QStringList files;

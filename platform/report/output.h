@@ -1,7 +1,9 @@
 // The report's output devices: Qt's own for the printer, PDF, bitmaps and SVG, and our writers of
 // HTML, XHTML, RTF and Excel, which read the same pages the preview shows. Each writes to a
 // temporary file that takes the chosen name only when complete, so a failed export leaves no
-// half-written file and an older file of that name stays as it was. Each reads its pages one at a
+// half-written file and an older file of that name stays as it was; the exports of a file per page
+// give their files their names only when every page is written. A failure on a disk that ran out of
+// room says that the disk is full. Each reads its pages one at a
 // time from a PageSource, so that an archive read a page at a time prints and exports in the memory
 // of a few pages; the Document forms read a document held whole.
 #pragma once
@@ -23,7 +25,9 @@ enum class ExportFormat { Pdf, Html, Xhtml, Rtf, Excel, Jpeg, Bmp, Svg };
 QStringList pageFileNames(const QString& path, int pageCount);
 
 // Each returns an empty string when every file was written, otherwise why not; `files` receives
-// the files written, the first page's first. PDF pages carry the report's name as their title.
+// the files written, the first page's first. PDF pages carry the report's name as their title. The
+// pages of JPEG, BMP and SVG go to files beside their names, which they take together: a page that
+// fails leaves every file of those names as it was.
 QString writePdf(const PageSource& pages, const QString& path, const QString& title);
 QString writePdf(const Document& document, const QString& path, const QString& title);
 // Bitmaps at 150 dots per inch; `format` is "JPEG", "BMP" or "PNG".

@@ -165,6 +165,19 @@ std::optional<FilesChosen> runFileDialog(const FileDialogOptions& options, QFile
     return FilesChosen{dialog.selectedFiles(), index < 0 ? 1 : index + 1};
 }
 
+// The question before files already there are replaced: a few by name, the others counted, so that
+// the box fits the screen however many pages an export writes.
+QString replaceQuestion(const QStringList& names) {
+    if (names.size() == 1)
+        return names.front() + QStringLiteral(" already exists.\rDo you want to replace it?");
+    constexpr qsizetype named = 5;
+    QStringList shown = names.mid(0, names.size() > named + 1 ? named : names.size());
+    const qsizetype others = names.size() - shown.size();
+    const QString last = others > 0 ? QStringLiteral("%1 other files").arg(others) : shown.takeLast();
+    return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last +
+           QStringLiteral(" already exist.\rDo you want to replace them?");
+}
+
 std::optional<FileChoice> firstFile(const std::optional<FilesChosen>& chosen) {
     if (!chosen) return std::nullopt;
     return FileChoice{chosen->paths.constFirst(), chosen->filterIndex};
@@ -264,9 +277,12 @@ std::optional<FileChoice> Dialogs::saveFile(const FileDialogOptions& options) {
         choice->path = savedName(choice->path, options, choice->filterIndex);
         const QFileInfo file(choice->path);
         // A folder of that name is not replaced: writing the file there fails and says so.
-        if (!options.overwritePrompt || !file.exists() || file.isDir() ||
-            yesNo(file.fileName() + QStringLiteral(" already exists.\rDo you want to replace it?")))
-            return choice;
+        QStringList there;
+        if (options.overwritePrompt)
+            for (const QString& written :
+                 options.filesWritten ? options.filesWritten(choice->path) : QStringList{choice->path})
+                if (const QFileInfo f(written); f.exists() && !f.isDir()) there << f.fileName();
+        if (there.isEmpty() || yesNo(replaceQuestion(there))) return choice;
         asked.folder = file.absolutePath();
         asked.fileName = file.fileName();
         asked.filterIndex = choice->filterIndex;

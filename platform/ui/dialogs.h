@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -26,6 +27,9 @@ struct FileDialogOptions {
     QString defaultSuffix;
     // A save dialog asks before a file already there under the name it gives is replaced.
     bool overwritePrompt = false;
+    // The files a choice of `path` writes, when more than that one (an export of a file per page
+    // writes "name.jpg", "name_2.jpg", ...): the question names every one of them already there.
+    std::function<QStringList(const QString& path)> filesWritten = {};
 };
 
 // The file the user chose and the 1-based index of the filter chosen with it: exports choose their
@@ -80,7 +84,8 @@ public:
     virtual std::optional<FileChoice> openFile(const FileDialogOptions& options) = 0;
     // The save dialog. The path is the one the file is to be written under, its extension added
     // (savedName). With overwritePrompt, a file there is asked about: "<name> already exists.\rDo you
-    // want to replace it?"; No opens the dialog again on that name.
+    // want to replace it?", and the files of filesWritten in one question ("<name>, <name> and
+    // <name> already exist.\rDo you want to replace them?"); No opens the dialog again on that name.
     std::optional<FileChoice> saveFile(const FileDialogOptions& options);
     // Several existing files at once, in the order the dialog gives them; nullopt when cancelled.
     virtual std::optional<QStringList> openFiles(const FileDialogOptions& options) = 0;

@@ -5,7 +5,9 @@
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/small_disk.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -13,12 +15,15 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 using namespace report;
 
@@ -95,6 +100,67 @@ QRect inked(const QImage& image) {
             if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
     return box;
 }
+
+// Small pages that each fill their files with a picture of noise, which no format packs, and a
+// column of figures for the sheet: every export's files are some hundreds of kilobytes.
+Document noisyPages(int count) {
+    Document doc;
+    QRandomGenerator random(7);
+    for (int p = 0; p < count; ++p) {
+        Page page;
+        page.width = 60000;
+        page.height = 60000;
+        QImage noise(300, 300, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+        DrawItem image;
+        image.kind = ItemKind::Image;
+        image.box = {0, 0, 60000, 60000};
+        image.jpeg = imaging::encodeJpeg(noise, 90);
+        page.items.push_back(image);
+        for (int row = 0; row < 40; ++row) {
+            page.items.push_back(text(QString::number(p * 1000 + row), 2000, 1000 + row * 1400, 6));
+            page.items.back().raw = double(p * 1000 + row);
+        }
+        doc.pages.push_back(page);
+    }
+    return doc;
+}
+
+// Each file of `folder` (folders too, as "name/", hidden ones among them) with the MD5 of its bytes.
+std::map<std::string, std::string> md5s(const QString& folder) {
+    std::map<std::string, std::string> sums;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.isDir()) {
+            sums[entry.fileName().toStdString() + '/'] = {};
+            continue;
+        }
+        QFile file(entry.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            sums[entry.fileName().toStdString()] =
+                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toStdString();
+    }
+    return sums;
+}
+
+// What the dialogs said since they were last asked, a line each.
+std::string said(pelmo::ui::ScriptedDialogs& dialogs) {
+    return dialogs.takeTexts().join('\n').toStdString();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct PageExport {
+    ExportFormat format;
+    const char* suffix;
+};
+const PageExport pageExports[] = {
+    {ExportFormat::Jpeg, "jpg"}, {ExportFormat::Bmp, "bmp"}, {ExportFormat::Svg, "svg"}};
 
 } // namespace
 
@@ -295,6 +361,181 @@ TEST(ReportOutput, ExportAsksForTheFileWritesItAndOpensTheFirstPage) {
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     pelmo::ui::setUrlOpener({});
     pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+// An export of a file per page over a folder that holds some of its names: one question names every
+// file it would replace, and No writes nothing. A page that cannot be written (a folder has its name)
+// leaves every file there as it was and none of the export's own; without it, Yes replaces them all.
+TEST(ReportOutput, APictureExportAsksAboutEveryPageFileItReplacesAndAFailedPageLosesNone) {
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    QStringList opened;
+    pelmo::ui::setUrlOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    Document plans = threePages();
+    while (plans.pages.size() < 8)
+        plans.pages.push_back(plans.pages.back());
+    for (const PageExport& e : pageExports) {
+        SCOPED_TRACE(e.suffix);
+        QTemporaryDir dir;
+        const auto named = [&](const char* stem) {
+            return dir.filePath(QLatin1String(stem) + '.' + e.suffix);
+        };
+        for (const char* stem : {"plans", "plans_2", "plans_3", "plans_5"})
+            ASSERT_TRUE(writeFile(named(stem), QByteArray("the user's own ") + stem));
+        const std::map<std::string, std::string> before = md5s(dir.path());
+        const QString question =
+            QStringLiteral("plans.%1, plans_2.%1, plans_3.%1 and plans_5.%1 already exist.\r"
+                           "Do you want to replace them?")
+                .arg(QLatin1String(e.suffix));
+
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{named("plans"), 1});
+        dialogs.answerNo();
+        dialogs.answerSaveFile(std::nullopt);
+        EXPECT_FALSE(exportDocument(plans, "plans", e.format));
+        EXPECT_EQ(said(dialogs), ("Export\n" + question + "\nExport").toStdString());
+        EXPECT_EQ(md5s(dir.path()), before);
+
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(named("plans_4")).fileName()));
+        const std::map<std::string, std::string> withFolder = md5s(dir.path());
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{named("plans"), 1});
+        dialogs.answerYes();
+        EXPECT_FALSE(exportDocument(plans, "plans", e.format));
+        EXPECT_EQ(said(dialogs), ("Export\n" + question + "\nThe file \"" + named("plans_4") +
+                                  "\" could not be written: a folder has that name")
+                                     .toStdString());
+        EXPECT_EQ(md5s(dir.path()), withFolder);
+
+        ASSERT_TRUE(QDir(dir.path()).rmdir(QFileInfo(named("plans_4")).fileName()));
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{named("plans"), 1});
+        dialogs.answerYes();
+        EXPECT_TRUE(exportDocument(plans, "plans", e.format));
+        EXPECT_EQ(said(dialogs), ("Export\n" + question).toStdString());
+        const std::map<std::string, std::string> after = md5s(dir.path());
+        QStringList names;
+        for (const auto& [name, sum] : after)
+            names << QString::fromStdString(name);
+        EXPECT_EQ(names.join(' ').toStdString(),
+                  pageFileNames("plans." + QLatin1String(e.suffix), 8).join(' ').toStdString())
+            << "every page, nothing else";
+        for (const auto& [name, sum] : before)
+            EXPECT_NE(after.at(name), sum) << name;
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.last(), named("plans"));
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    pelmo::ui::setUrlOpener({});
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+// A disk that runs out at page 4 of an export of a file per page, the first three names holding the
+// user's files that were asked about: the files are as they were, none of the export's is left, and
+// the message says that the disk is full.
+TEST(ReportOutput, APictureExportThatRunsOutOfRoomAtAPageLeavesTheEarlierFilesAsTheyWere) {
+    pelmo::test::SmallDisk disk("16m");
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk on this machine (" << disk.why() << ")";
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
+    const Document pages = noisyPages(6);
+    for (const PageExport& e : pageExports) {
+        SCOPED_TRACE(e.suffix);
+        // How much each page takes, written where there is room; a memory disk gives out whole pages
+        // of 4 KiB.
+        QTemporaryDir scratch;
+        const QString measured = scratch.filePath(QStringLiteral("plans.") + e.suffix);
+        ASSERT_EQ((e.format == ExportFormat::Svg
+                       ? writeSvg(pages, measured, "plans")
+                       : writeImages(pages, measured, e.format == ExportFormat::Jpeg ? "JPEG" : "BMP"))
+                      .toStdString(),
+                  "");
+        qint64 taken[4];
+        for (int p = 0; p < 4; ++p)
+            taken[p] = (QFileInfo(pageFileNames(measured, 6)[p]).size() + 4095) / 4096 * 4096;
+
+        const QString folder = QDir(disk.path()).filePath(e.suffix);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("plans.") + e.suffix);
+        const QStringList names = pageFileNames(path, 6);
+        for (int p = 0; p < 3; ++p)
+            ASSERT_TRUE(writeFile(names[p], "the user's page " + QByteArray::number(p + 1)));
+        const std::map<std::string, std::string> before = md5s(folder);
+        ASSERT_TRUE(disk.fill(taken[0] + taken[1] + taken[2] + taken[3] / 2));
+
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
+        dialogs.answerYes();
+        EXPECT_FALSE(exportDocument(pages, "plans", e.format));
+        const QStringList texts = dialogs.takeTexts();
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_EQ(texts[2].toStdString(),
+                  ("The file \"" + names[3] + "\" could not be written: the disk is full").toStdString());
+        EXPECT_EQ(md5s(folder), before);
+        disk.unfill();
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    pelmo::ui::setUrlOpener({});
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+// Every export on a disk with no room for it, or for half of it, says that the disk is full (not the
+// system's "Unknown error") and leaves no file: on a memory disk, and on a disk of small blocks whose
+// file system reserves them ahead of the writes.
+TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
+    const Document pages = noisyPages(4);
+    const struct {
+        ExportFormat format;
+        const char* suffix;
+    } exports[] = {{ExportFormat::Pdf, "pdf"}, {ExportFormat::Html, "html"}, {ExportFormat::Xhtml, "xhtml"},
+                   {ExportFormat::Rtf, "rtf"}, {ExportFormat::Excel, "xls"}, {ExportFormat::Jpeg, "jpg"},
+                   {ExportFormat::Bmp, "bmp"}, {ExportFormat::Svg, "svg"}};
+    // What each export takes where there is room.
+    std::map<const char*, qint64> sizes;
+    for (const auto& e : exports) {
+        const QString name = QStringLiteral("Report.") + e.suffix;
+        QTemporaryDir scratch;
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{scratch.filePath(name), 1});
+        ASSERT_TRUE(exportDocument(pages, "Report", e.format)) << e.suffix;
+        for (const QString& file : pageFileNames(scratch.filePath(name), 4))
+            sizes[e.suffix] += QFileInfo(file).size();
+    }
+    dialogs.clearLog();
+
+    int disks = 0;
+    for (const auto kind : {pelmo::test::SmallDisk::Kind::Memory, pelmo::test::SmallDisk::Kind::SmallBlocks}) {
+        pelmo::test::SmallDisk disk("16m", kind);
+        if (!disk.mounted()) continue;
+        ++disks;
+        for (const auto& e : exports) {
+            const QString name = QStringLiteral("Report.") + e.suffix;
+            const QString folder = QDir(disk.path()).filePath(e.suffix);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QRegularExpression message(
+                QStringLiteral(R"(^The file "%1(_\d)?\.%2" could not be written: the disk is full$)")
+                    .arg(QRegularExpression::escape(QDir(folder).filePath("Report")), e.suffix));
+            for (const qint64 room : {qint64(0), sizes[e.suffix] / 2}) {
+                SCOPED_TRACE(QStringLiteral("%1 with %2 of %3 bytes free on disk %4")
+                                 .arg(name)
+                                 .arg(room)
+                                 .arg(sizes[e.suffix])
+                                 .arg(int(kind))
+                                 .toStdString());
+                ASSERT_TRUE(disk.fill(room));
+                dialogs.answerSaveFile(pelmo::ui::FileChoice{QDir(folder).filePath(name), 1});
+                EXPECT_FALSE(exportDocument(pages, "Report", e.format));
+                const QStringList texts = dialogs.takeTexts();
+                ASSERT_EQ(texts.size(), 2);
+                EXPECT_TRUE(message.match(texts[1]).hasMatch()) << texts[1].toStdString();
+                EXPECT_EQ(md5s(folder), (std::map<std::string, std::string>{}));
+                disk.unfill();
+            }
+        }
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    pelmo::ui::setUrlOpener({});
+    pelmo::ui::Dialogs::setInstance(nullptr);
+    if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }
 
 TEST(ReportOutput, PrintingKeepsToThePrintersRange) {

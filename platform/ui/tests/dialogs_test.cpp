@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -218,6 +219,56 @@ TEST(DialogsTest, ASaveAsksAboutTheFileItWillWriteAndNoChoosesAgain) {
         asked.defaultSuffix = n.suffix;
         EXPECT_EQ(Dialogs::savedName("/f/" + n.chosen, asked, n.filterIndex), "/f/" + n.written);
     }
+}
+
+// A save that writes several files (an export of a file per page) asks once about those already
+// there, naming a few and counting the others; a folder of one of the names is not asked about.
+TEST(DialogsTest, ASaveOfSeveralFilesAsksOnceAboutEveryOneAlreadyThere) {
+    const struct {
+        QStringList files, folders;
+        const char* question; // none: nothing asked
+    } cases[] = {
+        {{}, {}, nullptr},
+        {{}, {"p_2.jpg"}, nullptr},
+        {{"p_3.jpg"}, {}, "p_3.jpg already exists.\rDo you want to replace it?"},
+        {{"p.jpg", "p_2.jpg"}, {"p_4.jpg"}, "p.jpg and p_2.jpg already exist.\rDo you want to replace them?"},
+        {{"p.jpg", "p_2.jpg", "p_3.jpg", "p_4.jpg", "p_5.jpg", "p_6.jpg"},
+         {},
+         "p.jpg, p_2.jpg, p_3.jpg, p_4.jpg, p_5.jpg and p_6.jpg already exist.\rDo you want to replace "
+         "them?"},
+        {{"p.jpg", "p_2.jpg", "p_3.jpg", "p_4.jpg", "p_5.jpg", "p_6.jpg", "p_7.jpg", "p_8.jpg"},
+         {},
+         "p.jpg, p_2.jpg, p_3.jpg, p_4.jpg, p_5.jpg and 3 other files already exist.\rDo you want to replace "
+         "them?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files.join(' ').toStdString());
+        QTemporaryDir dir;
+        for (const QString& name : c.files) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        for (const QString& name : c.folders)
+            ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+        ScriptedDialogs& dialogs = ScriptedDialogs::install();
+        FileDialogOptions options{"Export", dir.path(), "p.jpg", "JPEG Image (*.jpg)|*.jpg", 1, "jpg", true};
+        options.filesWritten = [](const QString& path) {
+            QStringList names{path};
+            for (int page = 2; page <= 8; ++page)
+                names << QString(path).replace(".jpg", QStringLiteral("_%1.jpg").arg(page));
+            return names;
+        };
+        dialogs.answerSaveFile(FileChoice{dir.filePath("p"), 1});
+        if (c.question) dialogs.answerYes();
+        const auto choice = Dialogs::instance().saveFile(options);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->path, dir.filePath("p.jpg"));
+        QStringList asked{"Export"};
+        if (c.question) asked << c.question;
+        EXPECT_EQ(dialogs.takeTexts(), asked);
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    }
+    Dialogs::setInstance(nullptr);
 }
 
 // Run by a test entry of its own on a screen wider than 1024 pixels, where a message box stops
