@@ -22,7 +22,7 @@ namespace report {
 
 namespace {
 
-constexpr double kImageDpi = 150;
+constexpr double kImageDpi = kPageImageDpi;
 constexpr int kSvgDpi = 96;
 
 QString failure(const QString& path, const QString& why) {
@@ -107,8 +107,9 @@ QString writePdf(const PageSource& pages, const QString& path, const QString& ti
             }
             for (const DrawItem& item : page->items)
                 if (item.kind == ItemKind::Image && seen.value(key(item.jpeg)) > 1) pictures.pin(item.jpeg);
-            paintPage(*page, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())), {},
-                      &pictures);
+            const QString fault = paintWholePage(
+                *page, p, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())), &pictures);
+            if (!fault.isEmpty()) return failure(path, fault);
             before = page;
         }
         painter.end();
@@ -126,9 +127,12 @@ QString writeImages(const PageSource& pages, const QString& path, const char* fo
     QStringList written;
     for (int p = 0; p < pages.pageCount(); ++p) {
         QSaveFile file(names[p]);
-        const QImage image = pageImage(*pages.page(p), kImageDpi);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
-            const QString why = file.errorString().isEmpty() ? QStringLiteral("the picture could not be made") : file.errorString();
+        QString drawn;
+        const QImage image = pageImage(*pages.page(p), p, kImageDpi, &drawn);
+        if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
+            const QString why = !drawn.isEmpty()                ? drawn
+                                : file.errorString().isEmpty() ? QStringLiteral("the picture could not be made")
+                                                               : file.errorString();
             removeAll(written);
             return failure(names[p], why);
         }
@@ -205,6 +209,7 @@ QString writeSvg(const PageSource& pages, const QString& path, const QString& ti
             return failure(names[p], file.errorString());
         }
         const QSizeF size(double(page.width) * kSvgDpi / 25400.0, double(page.height) * kSvgDpi / 25400.0);
+        QString fault;
         {
             QSvgGenerator svg;
             svg.setOutputDevice(&file);
@@ -213,7 +218,11 @@ QString writeSvg(const PageSource& pages, const QString& path, const QString& ti
             svg.setViewBox(QRectF(QPointF(0, 0), size));
             svg.setTitle(title);
             QPainter painter(&svg);
-            paintPage(page, painter, QRectF(QPointF(0, 0), size));
+            fault = paintWholePage(page, p, painter, QRectF(QPointF(0, 0), size));
+        }
+        if (!fault.isEmpty()) {
+            removeAll(written);
+            return failure(names[p], fault);
         }
         if (!file.commit()) {
             removeAll(written);
