@@ -116,6 +116,9 @@ ReportDataModule::ReportDataModule() {
     // A template's own statement must not hang the program on a runaway join.
     readOnlySql.setReadOnly(true);
     readOnlySql.setTimeLimit(60 * 1000);
+    // Nor take more memory than an archive may: a join that multiplies its tables stops with a
+    // message long before the program would be stopped for want of memory.
+    readOnlySql.setRowMemoryLimit(qint64(512) << 20);
     for (const TableSetup& s : Setups) {
         db::Table& table = this->*s.table;
         const schema::Component& shared = schema::component(QString::fromLatin1(s.schemaComponent));

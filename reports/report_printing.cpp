@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace pelmo::reports {
 
 namespace {
@@ -135,6 +139,10 @@ std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def,
             clock.start();
             try {
                 pipelines.addSqlDataSet(dataSet, readOnly);
+            } catch (const db::RowMemoryError& e) {
+                throw db::Error(QStringLiteral("The data set \"%1\" was stopped: it would take more than %2 MB of memory.")
+                                    .arg(dataSet.name)
+                                    .arg(e.limit() >> 20));
             } catch (const db::Error& e) {
                 if (progress.cancelled()) return std::nullopt;
                 if (readOnly.timeLimit() > 0 && clock.elapsed() >= readOnly.timeLimit())
@@ -161,6 +169,12 @@ bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, con
     if (!document) return false;
     report::Viewer::instance().show(*document, options);
     return true;
+}
+
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QString reportTitle(const report::ReportDef& def) {

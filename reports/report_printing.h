@@ -42,6 +42,11 @@ bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, con
                  const report::ViewOptions& options, QWidget* parent = nullptr,
                  const QDateTime& printTime = {});
 
+// Hands the memory a report run let go back to the system: the allocator keeps freed blocks for
+// the process otherwise, and a run over a large data set would leave the program that large after
+// its preview has closed.
+void giveBackFreedMemory();
+
 // The title a report prints at its top, for its preview's caption: the largest text of its title
 // band (or, without one, of its page header) other than the program's name; the report's name
 // when it prints none.

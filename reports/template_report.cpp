@@ -19,6 +19,11 @@ std::optional<report::Document> layoutOverModule(ReportDataModule& dm, const rep
     const pelmo::ui::BusyCursor busy;
     // The template's own statements live only for this run, beside the module's pipelines, so
     // that neither one run's statements nor their names stay behind for the next report.
+    // The statements' rows go with the run, whether it ends in pages, a Cancel or an error, and
+    // their room goes back to the system after them.
+    struct GiveBack {
+        ~GiveBack() { giveBackFreedMemory(); }
+    } giveBack;
     report::Pipelines run;
     for (const auto& pipeline : dm.pipelines().all()) run.add(pipeline->name(), pipeline->dataSet());
     run.addFreeze([&dm] { return dm.freezeViews(); });

@@ -57,13 +57,32 @@ inline qint64 statusBytes(const char* key) {
 
 } // namespace peakdetail
 
+#ifdef PELMO_ADDRESS_SANITIZER
+namespace peakdetail {
+// The hooks count from their first use on.
+inline bool hooked() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(allocated, released) != 0;
+    return installed;
+}
+} // namespace peakdetail
+#endif
+
+// The heap held now, in bytes, as counted since the first measure; -1 when this system cannot tell
+// it apart from what the allocator keeps back (the test should then skip its measure). What a
+// piece of work still holds after it is the difference of two of these.
+inline qint64 heldMemory() {
+#ifdef PELMO_ADDRESS_SANITIZER
+    return peakdetail::hooked() ? peakdetail::held.load() : -1;
+#else
+    return -1;
+#endif
+}
+
 // The peak in bytes of the memory `work` held beyond what was held before it; -1 when this system
 // cannot tell (the test should then skip its measure).
 inline qint64 peakMemory(const std::function<void()>& work) {
 #ifdef PELMO_ADDRESS_SANITIZER
-    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(peakdetail::allocated,
-                                                                          peakdetail::released) != 0;
-    if (!hooked) return -1;
+    if (!peakdetail::hooked()) return -1;
     const qint64 before = peakdetail::held.load();
     peakdetail::peak.store(before);
     work();

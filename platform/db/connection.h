@@ -45,6 +45,11 @@ public:
     void setTimeLimit(int milliseconds) { timeLimit_ = milliseconds; }
     const std::function<bool()>& cancelCheck() const { return cancelled_; }
     int timeLimit() const { return timeLimit_; }
+    // For queries that keep their rows in memory: the most those rows may take (0: no limit). A
+    // statement that would keep more stops with a db::RowMemoryError, its rows let go: a runaway
+    // join is stopped by what it holds before the program runs out of memory, not only by the time.
+    void setRowMemoryLimit(qint64 bytes) { rowMemoryLimit_ = bytes; }
+    qint64 rowMemoryLimit() const { return rowMemoryLimit_; }
 
     // The login the data module connects with. Tables of a local folder need none; it is kept
     // so that the setting has one home.
@@ -118,6 +123,7 @@ private:
     bool readOnly_ = false;
     std::function<bool()> cancelled_;
     int timeLimit_ = 0;
+    qint64 rowMemoryLimit_ = 0;
     std::unique_ptr<Unit> unit_;
     std::unique_ptr<CommitJournal> pending_;
     std::function<bool(const QString&)> waitForWriter_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <stdexcept>
 
@@ -24,6 +25,17 @@ private:
 class BusyError : public Error {
 public:
     explicit BusyError(const QString& message) : Error(message, Kind::Locked) {}
+};
+
+// A statement whose rows, kept in memory, would take more than its connection allows
+// (Connection::setRowMemoryLimit): it is stopped before the row that would pass the limit is kept.
+class RowMemoryError : public Error {
+public:
+    RowMemoryError(const QString& message, qint64 limit) : Error(message), limit_(limit) {}
+    qint64 limit() const { return limit_; }
+
+private:
+    qint64 limit_;
 };
 
 // A silent stop: an event handler throws it to cancel the operation that called it without

@@ -1,5 +1,6 @@
 #include "query.h"
 #include "connection.h"
+#include "error.h"
 #include "sqlite_file.h"
 #include <QRegularExpression>
 #include <QSet>
@@ -157,13 +158,62 @@ void Query::rereadRows() {
     reread();
 }
 
+namespace {
+
+// What the allocator adds to each block it hands out, as the row count takes it.
+constexpr qint64 kBlockOverhead = 32;
+
+// What a kept row takes beside its values' own bytes: its slot in the rows, counted three times
+// over as the rows' growth copies them into a block twice as large, its place in the view and the
+// sort's order (doubled as they grow too), and its block of values.
+qint64 rowCost(int fields) {
+    return 3 * qint64(sizeof(std::vector<QVariant>)) + 4 * qint64(sizeof(DataSet::Bookmark)) +
+           qint64(fields) * qint64(sizeof(QVariant)) + kBlockOverhead;
+}
+
+// The bytes a value holds outside its QVariant.
+qint64 valueCost(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const qsizetype n = value.toString().size();
+        return n == 0 ? 0 : 2 * (qint64(n) + 1) + kBlockOverhead;
+    }
+    case QMetaType::QByteArray: {
+        const qsizetype n = value.toByteArray().size();
+        return n == 0 ? 0 : qint64(n) + 1 + kBlockOverhead;
+    }
+    default: return 0;
+    }
+}
+
+} // namespace
+
 void Query::readResult(SqliteFile& file) {
-    // Read-only: run it once and keep the rows.
-    runStatement(file, [this](Statement& st) {
-        std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
-        for (int i = 0; i < fieldCount(); ++i) row[size_t(i)] = st.column(i, field(i).type());
-        rows_.push_back(std::move(row));
-    });
+    // Read-only: run it once and keep the rows, within the memory the connection allows them.
+    const qint64 limit = connection().rowMemoryLimit();
+    qint64 held = 0;
+    try {
+        runStatement(file, [&](Statement& st) {
+            std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
+            // The fields are made as the first row comes.
+            qint64 cost = rowCost(fieldCount());
+            for (int i = 0; i < fieldCount(); ++i) {
+                row[size_t(i)] = st.column(i, field(i).type());
+                cost += valueCost(row[size_t(i)]);
+            }
+            held += cost;
+            if (limit > 0 && held > limit)
+                throw RowMemoryError(QStringLiteral("%1: its rows would take more than %2 MB of memory")
+                                         .arg(name())
+                                         .arg(limit >> 20),
+                                     limit);
+            rows_.push_back(std::move(row));
+        });
+    } catch (const RowMemoryError&) {
+        // What was read is let go at once, its room with it.
+        std::vector<std::vector<QVariant>>().swap(rows_);
+        throw;
+    }
 }
 
 void Query::streamRows(const RowVisitor& visit) {

@@ -102,7 +102,8 @@ enum class Stop { AfterHeader, Discard, Image };
 // Everything a decode owns lives here, outside the frame that calls setjmp, so a jump back
 // skips no destructor and the destructor frees what libjpeg held.
 struct Job {
-    Job(QByteArrayView bytes, Stop stop, int maxSide, bool strict) : bytes(bytes), stop(stop), maxSide(maxSide) {
+    Job(QByteArrayView bytes, Stop stop, int maxSide, bool strict, unsigned leastDenominator = 1)
+        : bytes(bytes), stop(stop), maxSide(maxSide), leastDenominator(leastDenominator) {
         install(err, &cinfo.err, strict);
         progress.progress_monitor = limitScans;
     }
@@ -113,6 +114,7 @@ struct Job {
     const QByteArrayView bytes;
     const Stop stop;
     const int maxSide;
+    const unsigned leastDenominator; // the largest scale the decode may take is 1 / this
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
     jpeg_progress_mgr progress{};
@@ -122,12 +124,13 @@ struct Job {
     QString refusal; // our own reason to stop, when libjpeg had none
 };
 
-void chooseScale(jpeg_decompress_struct& cinfo, int maxSide) {
+void chooseScale(jpeg_decompress_struct& cinfo, int maxSide, unsigned leastDenominator = 1) {
     for (const unsigned denominator : {8u, 4u, 2u, 1u}) {
         cinfo.scale_num = 1;
         cinfo.scale_denom = denominator;
         jpeg_calc_output_dimensions(&cinfo);
-        if (int(std::max(cinfo.output_width, cinfo.output_height)) >= maxSide) return;
+        if (denominator == leastDenominator || int(std::max(cinfo.output_width, cinfo.output_height)) >= maxSide)
+            return;
     }
 }
 
@@ -191,8 +194,8 @@ bool run(Job& job) {
         chooseScale(cinfo, 1);
         cinfo.dct_method = JDCT_IFAST;
         cinfo.do_fancy_upsampling = FALSE;
-    } else if (job.maxSide > 0) {
-        chooseScale(cinfo, job.maxSide);
+    } else if (job.maxSide > 0 || job.leastDenominator > 1) {
+        chooseScale(cinfo, job.maxSide > 0 ? job.maxSide : std::numeric_limits<int>::max(), job.leastDenominator);
     }
     // Progressive and multi-scan pictures keep the coefficients of the whole picture while it
     // decodes, CMYK ones four planes of them: libjpeg's buffers and the picture it fills share
@@ -295,17 +298,46 @@ bool runEncode(EncodeJob& job, const QImage& rgb, int quality) {
 } // namespace
 
 Picture decodeJpeg(QByteArrayView bytes, int maxSide) {
-    Job job(bytes, Stop::Image, maxSide, false);
-    const bool done = run(job);
-    Picture picture;
-    picture.image = std::move(job.image);
-    if (!done || job.err.pub.num_warnings > 0) picture.error = failure(job);
-    return picture;
+    for (unsigned least = 1;; least *= 2) {
+        Job job(bytes, Stop::Image, maxSide, false, least);
+        const bool done = run(job);
+        // libjpeg finds that its buffers would pass the limit as it starts, before it reads any
+        // scan: a smaller scale is tried at once, down to an eighth.
+        if (!done && job.err.outOfMemory && job.cinfo.output_scanline == 0 && least < 8 &&
+            job.cinfo.scale_denom < 8)
+            continue;
+        Picture picture;
+        picture.image = std::move(job.image);
+        if (!done || job.err.pub.num_warnings > 0) picture.error = failure(job);
+        return picture;
+    }
 }
 
 QSize jpegSize(QByteArrayView bytes) {
     Job job(bytes, Stop::AfterHeader, 0, false);
     return run(job) ? job.size : QSize();
+}
+
+qint64 jpegDecodeBytes(QByteArrayView bytes) {
+    Job job(bytes, Stop::AfterHeader, 0, false);
+    if (!run(job)) return -1;
+    const jpeg_decompress_struct& cinfo = job.cinfo;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    // The picture as QImage holds it, and CMYK rows besides as they are turned into RGB.
+    qint64 total = imageBytes(cinfo.image_width, cinfo.image_height);
+    if (cmyk) total += qint64(cinfo.image_width) * 4 * 16;
+    // A progressive picture, or one whose first scan holds fewer than all its components, keeps
+    // 64 coefficients of two bytes for every block of every component, each component's blocks
+    // rounded up to whole units of its sampling.
+    if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            const jpeg_component_info& component = cinfo.comp_info[c];
+            const auto roundUp = [](qint64 n, qint64 unit) { return unit > 0 ? (n + unit - 1) / unit * unit : n; };
+            total += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                     roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+        }
+    }
+    return total;
 }
 
 bool isJpeg(QByteArrayView bytes) {

@@ -26,11 +26,20 @@ struct Picture {
 
 // Greyscale, colour and CMYK, baseline and progressive. With `maxSide` > 0 the picture is
 // decoded at the smallest of 1/1, 1/2, 1/4 and 1/8 scale whose longer side still reaches
-// `maxSide`, which skips most of the work for thumbnails.
+// `maxSide`, which skips most of the work for thumbnails. A picture whose decode at that scale
+// would pass the memory a decode may use (a progressive one keeps its coefficients beside its
+// pixels) is decoded at the next smaller scale that fits.
 Picture decodeJpeg(QByteArrayView bytes, int maxSide = 0);
 
 // Width and height from the header alone; an invalid size when the header cannot be read.
 QSize jpegSize(QByteArrayView bytes);
+
+// The most memory decoding the picture takes, from its header alone: its pixels at full size, and
+// for a progressive or multi-scan picture the coefficients of the whole picture that the decode
+// keeps until its last scan, whatever the scale (isJpeg takes these too). -1 when the header cannot
+// be read. A picture is small in its file and can be very large decoded: what holds a budget counts
+// this before it decodes.
+qint64 jpegDecodeBytes(QByteArrayView bytes);
 
 // True only when the whole stream decodes without any error or warning (corrupt data, a
 // premature end) and the picture is not too large to show.

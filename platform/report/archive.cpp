@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "render.h"
 
 #include "platform/chart/chart.h"
 #include "platform/imaging/jpeg.h"
@@ -7,15 +8,19 @@
 #include "platform/ui/program_folder.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <zlib.h>
 
 namespace report {
@@ -53,6 +58,28 @@ constexpr qint64 kMinPoint = 8 + 1 + 8 + 4 + 5;
 constexpr qint64 kAllocationOverhead = 32;
 // A chart's own parts that its model does not list (axes, legend, titles).
 constexpr qint64 kChartOverhead = 4096;
+
+// The distinct pictures an archive's read remembers as checked (a hash of each, some 100 bytes).
+constexpr qsizetype kCheckedPicturesKept = 4096;
+
+// What drawing takes beside what a page holds once read. A text is laid out whole as it is drawn
+// (its glyphs, their places and advances, its lines), and what the output keeps of it grows with
+// it (a PDF page holds every glyph drawn on it until the page ends): so much for each byte of it.
+constexpr qint64 kDrawnTextBytesPerByte = 48;
+// A chart point drawn: its path or its marker, its label, and what the output keeps of them (an
+// SVG or HTML export writes each as text). A pie's or a gauge's slice is a shape of its own with
+// its callout; a bar a rectangle; a line's point a corner of one path.
+qint64 drawnPointBytes(chart::SeriesKind kind) {
+    switch (kind) {
+    case chart::SeriesKind::Pie:
+    case chart::SeriesKind::Gauge: return 8192;
+    case chart::SeriesKind::Bar:
+    case chart::SeriesKind::HorizBar: return 1024;
+    case chart::SeriesKind::Line:
+    case chart::SeriesKind::FastLine: return 256;
+    }
+    return 8192;
+}
 
 enum class ValueKind : quint8 { None, Bool, Integer, Double, Text, Date, DateTime };
 
@@ -160,6 +187,51 @@ public:
         held_ += bytes;
         if (held_ > memoryBudget_) throw Refused{tooMuchMemory(memoryBudget_)};
     }
+
+    // Counts what drawing the page being read will take beside what it holds (its bitmap in a
+    // picture export, its pictures decoded, its texts laid out), so that a page small in its file
+    // that would take more than the budget to draw is refused as it is read. It is checked with
+    // what the page holds at the page's end, when that is known to fit. A page read again after
+    // the archive was opened was counted then, and is not again.
+    void startDrawing(int page, qint64 bitmap) {
+        page_ = page;
+        drawing_ = 0;
+        spendToDraw(bitmap);
+    }
+    void spendToDraw(qint64 bytes) {
+        if (countDrawing_) drawing_ += bytes;
+    }
+    // A picture of the page: what its decode takes is counted, and it is decoded to be checked
+    // only at the page's end, once that fits, so that a page of many large pictures is refused
+    // before any is decoded.
+    void picture(const QByteArray& jpeg) {
+        const qint64 decoded = imaging::jpegDecodeBytes(jpeg);
+        if (decoded < 0) throw Refused{damagedPicture()};
+        spendToDraw(decoded);
+        unchecked_.push_back(jpeg);
+    }
+    // Refuses the page if drawing it would pass the budget beside what is held; then checks its
+    // pictures, each decode within what was counted.
+    void endDrawing() {
+        if (held_ + drawing_ > memoryBudget_)
+            throw Refused{QStringLiteral("page %1 would take more than %2 MB of memory to draw")
+                              .arg(page_ + 1)
+                              .arg(memoryBudget_ >> 20)};
+        for (const QByteArray& jpeg : unchecked_) {
+            // A picture that repeats (a logo on every page) is decoded once: it is told by a hash
+            // of its bytes that no other picture is made to share. The hashes kept are few, so
+            // that they need no place in the budget.
+            const QByteArray hash = QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256);
+            if (checked_.contains(hash)) continue;
+            if (!imaging::isJpeg(jpeg)) throw Refused{damagedPicture()};
+            if (checked_.size() < kCheckedPicturesKept) checked_.insert(hash);
+        }
+        unchecked_.clear();
+        lastDrawing_ = std::exchange(drawing_, 0);
+    }
+    // What drawing the page read last was counted at.
+    qint64 lastDrawing() const { return lastDrawing_; }
+    void setDrawingCounted(bool counted) { countDrawing_ = counted; }
 
     // What the pieces read so far take; a piece let go is given back.
     qint64 held() const { return held_; }
@@ -323,6 +395,7 @@ private:
                             uInt(at_ - digestedTo_));
         digestedTo_ = at_;
     }
+    QString damagedPicture() const { return QStringLiteral("a picture on page %1 is damaged").arg(page_ + 1); }
 
     QIODevice& device_;
     qint64 size_;
@@ -334,6 +407,12 @@ private:
     qint64 memoryBudget_;
     qint64 held_ = 0;
     bool checkingOnly_ = false;
+    bool countDrawing_ = true;
+    int page_ = 0;          // the page being read
+    qint64 drawing_ = 0;    // what drawing it takes, as counted so far
+    qint64 lastDrawing_ = 0;
+    std::vector<QByteArray> unchecked_; // its pictures, to be checked at its end
+    QSet<QByteArray> checked_;          // the hashes of the pictures checked
 };
 
 void writeChart(Writer& w, const chart::Chart& c) {
@@ -379,6 +458,7 @@ std::shared_ptr<const chart::Chart> readChart(Reader& r) {
         series.setColour(r.colour());
         const quint32 n = r.count(kMaxPoints, kMinPoint, "points");
         r.spend(qint64(n) * qint64(sizeof(chart::Point)));
+        r.spendToDraw(qint64(n) * drawnPointBytes(kind));
         std::vector<chart::Point> points(n);
         for (chart::Point& p : points) {
             p.x = r.f64();
@@ -432,13 +512,15 @@ void writeItem(Writer& w, const DrawItem& item) {
     }
 }
 
-DrawItem readItem(Reader& r, int page) {
+DrawItem readItem(Reader& r) {
     DrawItem item;
     item.kind = r.choice(ItemKind::Chart);
     item.box = r.box();
     switch (item.kind) {
     case ItemKind::Text: {
+        const qint64 before = r.position();
         item.text = r.string();
+        r.spendToDraw((r.position() - before) * kDrawnTextBytesPerByte);
         item.font.family = r.string();
         item.font.size = r.f64();
         if (item.font.size <= 0 || item.font.size > 1000) throw Refused{QStringLiteral("a font size is out of range")};
@@ -467,7 +549,7 @@ DrawItem readItem(Reader& r, int page) {
         break;
     case ItemKind::Image:
         item.jpeg = r.blob(kMaxImageBytes, "a picture");
-        if (!imaging::isJpeg(item.jpeg)) throw Refused{QStringLiteral("a picture on page %1 is damaged").arg(page + 1)};
+        r.picture(item.jpeg);
         break;
     case ItemKind::Chart: item.chart = readChart(r); break;
     }
@@ -548,15 +630,17 @@ Page readPage(Reader& r, int index, bool keep, qint64& items) {
     page.height = r.length();
     if (page.width <= 0 || page.height <= 0) throw Refused{QStringLiteral("a page has no size")};
     page.orientation = r.choice(Orientation::Landscape);
+    r.startDrawing(index, pageImageBytes(page, kPageImageDpi));
     const quint32 n = r.count(kMaxItemsPerPage, kMinItem, "items");
     items += n;
     if (items > kMaxItems) throw Refused{QStringLiteral("it holds more items than %1").arg(kMaxItems)};
     r.spend(qint64(n) * qint64(sizeof(DrawItem)));
     if (keep) page.items.reserve(n);
     for (quint32 i = 0; i < n; ++i) {
-        DrawItem item = readItem(r, index);
+        DrawItem item = readItem(r);
         if (keep) page.items.push_back(std::move(item));
     }
+    r.endDrawing();
     return page;
 }
 
@@ -792,7 +876,8 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
             const Page page = readPage(r, int(p), false, items);
             const qint64 memory = r.held() - before;
             r.release(memory);
-            largest = std::max(largest, memory);
+            // Drawn, it takes what drawing it was counted at besides.
+            largest = std::max(largest, memory + r.lastDrawing());
             state->index.push_back({offset, r.position() - offset, memory, page.width, page.height,
                                     page.orientation, r.digest()});
         }
@@ -847,6 +932,7 @@ std::shared_ptr<const Page> ArchivePages::page(int index) const {
         // Held to what the page took when opened: a file changed since cannot ask for more.
         Reader r(s.file, entry.bytes, entry.memory);
         r.startDigest();
+        r.setDrawingCounted(false); // counted when the archive was opened
         qint64 items = 0;
         *page = readPage(r, index, true, items);
         if (r.left() != 0 || r.digest() != entry.checksum) throw Refused{};

@@ -20,8 +20,10 @@ struct Archive {
 };
 
 // The most memory an archive may take to read: its index and outline with the pages it holds, or
-// every page when read whole. An archive that would take more is refused as it is read, before the
-// piece that would pass the budget is allocated.
+// every page when read whole, and beside them what drawing a page takes (its bitmap in a picture
+// export, its pictures decoded, its texts laid out, its chart points). An archive that would take
+// more is refused as it is read, before the piece that would pass the budget is allocated and
+// before a page's pictures are decoded.
 inline constexpr qint64 kArchiveMemoryBudget = qint64(512) << 20;
 
 // The archive's bytes; pictures that do not decode are left out, as nothing would draw them.

@@ -28,7 +28,7 @@ namespace report {
 
 namespace {
 
-constexpr double kImageDpi = 150;
+constexpr double kImageDpi = kPageImageDpi;
 constexpr int kSvgDpi = 96;
 
 QString failure(const QString& path, const QString& why) {
@@ -253,8 +253,9 @@ QString writePdf(const PageSource& pages, const QString& path, const QString& ti
             }
             for (const DrawItem& item : page->items)
                 if (item.kind == ItemKind::Image && seen.value(key(item.jpeg)) > 1) pictures.pin(item.jpeg);
-            paintPage(*page, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())), {},
-                      &pictures);
+            const QString fault = paintWholePage(
+                *page, p, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())), &pictures);
+            if (!fault.isEmpty()) return failure(path, fault);
             before = page;
         }
         painter.end();
@@ -269,9 +270,13 @@ QString writePdf(const Document& document, const QString& path, const QString& t
 QString writeImages(const PageSource& pages, const QString& path, const char* format, QStringList* files) {
     PageFiles written(pageFileNames(path, pages.pageCount()));
     for (int p = 0; p < pages.pageCount(); ++p) {
-        const QString why = written.write(
-            p, [&](QIODevice& file) { return pageImage(*pages.page(p), kImageDpi).save(&file, format); });
+        QString drawn;
+        const QString why = written.write(p, [&](QIODevice& file) {
+            const QImage image = pageImage(*pages.page(p), p, kImageDpi, &drawn);
+            return !image.isNull() && image.save(&file, format);
+        });
         if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
+        if (!drawn.isEmpty()) return failure(written.names()[p], drawn);
         if (!why.isEmpty()) return why;
     }
     if (const QString why = written.putInPlace(); !why.isEmpty()) return why;
@@ -353,6 +358,7 @@ QString writeSpreadsheet(const Document& document, const QString& path) {
 QString writeSvg(const PageSource& pages, const QString& path, const QString& title, QStringList* files) {
     PageFiles written(pageFileNames(path, pages.pageCount()));
     for (int p = 0; p < pages.pageCount(); ++p) {
+        QString fault;
         const QString why = written.write(p, [&](QIODevice& file) {
             const std::shared_ptr<const Page> held = pages.page(p);
             const Page& page = *held;
@@ -365,10 +371,11 @@ QString writeSvg(const PageSource& pages, const QString& path, const QString& ti
             svg.setViewBox(QRectF(QPointF(0, 0), size));
             svg.setTitle(title);
             QPainter painter(&svg);
-            paintPage(page, painter, QRectF(QPointF(0, 0), size));
-            return painter.end();
+            fault = paintWholePage(page, p, painter, QRectF(QPointF(0, 0), size));
+            return painter.end() && fault.isEmpty();
         });
         if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
+        if (!fault.isEmpty()) return failure(written.names()[p], fault);
         if (!why.isEmpty()) return why;
     }
     if (const QString why = written.putInPlace(); !why.isEmpty()) return why;

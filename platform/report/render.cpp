@@ -186,7 +186,8 @@ void paintLine(const DrawItem& item, QPainter& painter, const Mapping& map) {
 void paintImage(const DrawItem& item, QPainter& painter, const Mapping& map, Pictures& pictures) {
     const QRectF r = map.rect(item.box);
     const QSize own = imaging::jpegSize(item.jpeg);
-    if (!own.isValid() || own.isEmpty() || r.isEmpty()) return;
+    if (r.isEmpty()) return;
+    if (!own.isValid() || own.isEmpty()) return pictures.failed(QStringLiteral("The picture could not be read"));
     // The whole picture, as large as the box allows, its proportions kept.
     QSizeF size = own;
     size.scale(r.size(), Qt::KeepAspectRatio);
@@ -233,8 +234,12 @@ QImage Pictures::picture(const QByteArray& jpeg, QSize drawn) {
     ++decodes_;
     // libjpeg skips most of the work down to the nearest eighth; the rest is scaled here, so that
     // what is kept is no larger than what is drawn.
-    QImage image = imaging::decodeJpeg(jpeg, std::max(drawn.width(), drawn.height())).image;
-    if (image.isNull()) return {};
+    imaging::Picture decoded = imaging::decodeJpeg(jpeg, std::max(drawn.width(), drawn.height()));
+    QImage image = std::move(decoded.image);
+    if (image.isNull()) {
+        failed(decoded.error.isEmpty() ? QStringLiteral("The picture could not be read") : decoded.error);
+        return {};
+    }
     if (image.width() > drawn.width() || image.height() > drawn.height())
         image = image.scaled(drawn, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const qint64 cost = image.sizeInBytes();
@@ -293,16 +298,62 @@ void paintPage(const Page& page, QPainter& painter, const QRectF& target, const 
     painter.restore();
 }
 
-QImage pageImage(const Page& page, double dpi) {
-    const QSize size(int(std::lround(double(page.width) * dpi / kUmPerInch)),
-                     int(std::lround(double(page.height) * dpi / kUmPerInch)));
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+namespace {
+
+QSize pageImageSize(const Page& page, double dpi) {
+    return QSize(int(std::lround(double(page.width) * dpi / kUmPerInch)),
+                 int(std::lround(double(page.height) * dpi / kUmPerInch)))
+        .expandedTo(QSize(1, 1));
+}
+
+// A white bitmap of the page's size at `dpi`; null when there is no memory for it.
+QImage blankPageImage(const Page& page, double dpi) {
+    QImage image(pageImageSize(page, dpi), QImage::Format_RGB32);
+    if (image.isNull()) return image;
     const int dotsPerMetre = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+qint64 pageImageBytes(const Page& page, double dpi) {
+    // Lengths are at most 10 m, so that the sides are far inside an int at any resolution used.
+    const QSize size = pageImageSize(page, dpi);
+    return qint64(size.width()) * qint64(size.height()) * 4; // 32 bits a pixel
+}
+
+QString paintWholePage(const Page& page, int pageIndex, QPainter& painter, const QRectF& target, Pictures* pictures) {
+    Pictures& from = pictures ? *pictures : sharedPictures();
+    const int failedBefore = from.failures();
+    paintPage(page, painter, target, {}, &from);
+    if (from.failures() == failedBefore) return {};
+    return QStringLiteral("the picture on page %1 could not be drawn: %2").arg(pageIndex + 1).arg(from.lastFailure());
+}
+
+QImage pageImage(const Page& page, int pageIndex, double dpi, QString* why, qint64 budget) {
+    const auto say = [why](const QString& text) {
+        if (why) *why = text;
+        return QImage();
+    };
+    if (pageImageBytes(page, dpi) > budget)
+        return say(QStringLiteral("page %1 would take more than %2 MB of memory to draw").arg(pageIndex + 1).arg(budget >> 20));
+    QImage image = blankPageImage(page, dpi);
+    if (image.isNull())
+        return say(QStringLiteral("page %1 could not be drawn: there is not enough memory").arg(pageIndex + 1));
     QPainter painter(&image);
-    paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    const QString fault = paintWholePage(page, pageIndex, painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    painter.end();
+    return fault.isEmpty() ? image : say(fault);
+}
+
+QImage pageImage(const Page& page, double dpi) {
+    QImage image = blankPageImage(page, dpi);
+    if (image.isNull()) return image;
+    QPainter painter(&image);
+    paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
     return image;
 }
 

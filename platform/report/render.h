@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QSize>
+#include <QString>
 
 class QPainter;
 
@@ -43,6 +44,14 @@ public:
     qint64 bytes() const { return kept_.totalCost() + pinnedBytes_; }
     qint64 peakBytes() const { return peak_; }
     int decodes() const { return decodes_; }
+    // The pictures that could not be decoded so far, and why the last one could not; a picture
+    // whose header cannot be read is told here by what draws it.
+    int failures() const { return failures_; }
+    const QString& lastFailure() const { return lastFailure_; }
+    void failed(const QString& why) {
+        ++failures_;
+        lastFailure_ = why;
+    }
 
     struct Key {
         QByteArray jpeg;
@@ -56,6 +65,8 @@ private:
     QSet<QByteArray> pinned_;
     qint64 pinnedBytes_ = 0, peak_ = 0;
     int decodes_ = 0;
+    int failures_ = 0;
+    QString lastFailure_;
 };
 
 size_t qHash(const Pictures::Key& key, size_t seed = 0);
@@ -73,7 +84,27 @@ Pictures& sharedPictures();
 void paintPage(const Page& page, QPainter& painter, const QRectF& target, const Box& highlight = {},
                Pictures* pictures = nullptr);
 
+// paintPage, for an output that must hold every picture of the page: why a picture could not be
+// drawn into it ("the picture on page 3 could not be drawn: ..."), empty when every one was.
+// `pageIndex` is 0-based.
+QString paintWholePage(const Page& page, int pageIndex, QPainter& painter, const QRectF& target,
+                       Pictures* pictures = nullptr);
+
 // The page as a white bitmap of `dpi` dots per inch.
 QImage pageImage(const Page& page, double dpi);
+
+// The resolution of the picture exports (JPEG, bitmap), and what the page's bitmap takes at a
+// resolution: a page can be small in its file and very large drawn.
+inline constexpr double kPageImageDpi = 150;
+qint64 pageImageBytes(const Page& page, double dpi);
+
+// The most memory drawing one page of a report may take (its bitmap, its pictures decoded): an
+// export of a page that would take more is refused, as an archive holding one is.
+inline constexpr qint64 kPageMemoryBudget = qint64(512) << 20;
+
+// The page as a bitmap for an export, or a null image with `why` (page numbers 1-based, from the
+// 0-based `pageIndex`): the bitmap would take more than `budget`, or a picture of the page could
+// not be drawn.
+QImage pageImage(const Page& page, int pageIndex, double dpi, QString* why, qint64 budget = kPageMemoryBudget);
 
 } // namespace report

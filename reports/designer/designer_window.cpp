@@ -21,6 +21,7 @@
 #include "reports/report_builder_help.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
+#include "reports/report_printing.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
 
@@ -900,7 +901,9 @@ void DesignerWindow::tabChanged(int index) {
         tabs_->setCurrentIndex(shownTab_);
         return;
     }
+    const bool leftPreview = shownTab_ == tabs_->indexOf(previewPage_) && index != shownTab_;
     shownTab_ = index;
+    if (leftPreview) closePreview();
     // The edit commands are the canvas's, but for Delete, which the Data tab has too.
     for (const char* name :
          {"Cut1", "Copy1", "Paste1", "SelectAll1", "Align1", "BringToFront1", "SendToBack1"})
@@ -910,10 +913,18 @@ void DesignerWindow::tabChanged(int index) {
     if (index == tabs_->indexOf(previewPage_)) showPreview();
 }
 
-void DesignerWindow::showPreview() {
+void DesignerWindow::closePreview() {
     delete previewContent_;
     previewContent_ = nullptr;
+    if (!previewDocument_) return;
+    // The pages of a preview over a large data set are the most the designer holds: they go with
+    // the tab, and their room back to the system.
     previewDocument_.reset();
+    giveBackFreedMemory();
+}
+
+void DesignerWindow::showPreview() {
+    closePreview();
     QString message;
     try {
         report::ReportDef def = design_->def();

@@ -119,6 +119,8 @@ private:
     void dataSetsChanged();
     void updateCommands();
     void tabChanged(int index);
+    // Drops the preview's pages and what shows them.
+    void closePreview();
     std::pair<int, std::optional<QPointF>> pastePlace() const;
     // Whether the report can be read back as it would be saved; says why not.
     bool readsBack(const report::ReportDef& def) const;

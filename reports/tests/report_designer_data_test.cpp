@@ -21,6 +21,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
+#include "testsupport/peak_memory.h"
 #include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -738,6 +740,61 @@ TEST_F(ReportDesignerDataTest, PreviewReadsASlowDataSetUnderAProgressBoxWhoseCan
     designer->showPreview();
     EXPECT_EQ(clicked, -1) << "the unused data set was run";
     EXPECT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+}
+
+TEST_F(ReportDesignerDataTest, ADataSetOverItsMemoryIsStoppedWithItsNameAndAPreviewsPagesGoWithItsTab) {
+    const int person = pelmo::test::addPerson(dm, "Dee Eater");
+    const int day = pelmo::test::addDay(dm, person, QDate(2026, 3, 3));
+    for (int i = 0; i < 40; ++i)
+        pelmo::test::addMealRow(dm, day, "Lunch", QTime(12, 0), QStringLiteral("Food %1").arg(i));
+    // What the reporting program allows a data set's rows, as much as an archive may take.
+    const qint64 allowed = dm.readOnlySql.rowMemoryLimit();
+    EXPECT_EQ(allowed, qint64(512) << 20);
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    const int preview = tabs->indexOf(designer->findChild<QWidget*>("PreviewPage"));
+    const int detail = [&] {
+        for (int band : design().printOrder())
+            if (design().body().bands[size_t(band)].kind == report::BandKind::Detail) return band;
+        return -1;
+    }();
+
+    // Two meal tables joined print their 1,600 rows; the pages go when the preview's tab is left.
+    designer->dataPage().putDataSet(-1, {"Pairs", "SELECT a.Food FROM meals a, meals b", {}});
+    design().setMainPipeline("Pairs");
+    design().dropField("Pairs", "Food", "Food", detail, {0, 0}, false);
+    // A first preview makes what stays for every later one (fonts, the progress box's kind).
+    tabs->setCurrentIndex(preview);
+    tabs->setCurrentIndex(0);
+    const qint64 before = pelmo::test::heldMemory();
+    tabs->setCurrentIndex(preview);
+    ASSERT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+    const qint64 shown = pelmo::test::heldMemory();
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+    const qint64 after = pelmo::test::heldMemory();
+    if (before >= 0) {
+        EXPECT_GT(shown - before, 256 << 10);
+        EXPECT_LT(after - before, (shown - before) / 4)
+            << "held while shown: " << shown - before << ", after: " << after - before;
+    }
+
+    // Three of them would keep 64,000 rows, more than the 2 MB allowed here: the statement is
+    // stopped as it passes them, with a message that names it, and the preview holds no more than
+    // what is allowed and a little.
+    const qint64 limit = 2 << 20;
+    dm.readOnlySql.setRowMemoryLimit(limit);
+    designer->dataPage().putDataSet(-1, {"Cross", "SELECT a.Food FROM meals a, meals b, meals c", {}});
+    design().setMainPipeline("Cross");
+    const qint64 peak = pelmo::test::peakMemory([&] { designer->showPreview(); });
+    dm.readOnlySql.setRowMemoryLimit(allowed);
+    EXPECT_EQ(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+    auto* message = designer->findChild<QLabel*>("PreviewMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "The data set \"Cross\" was stopped: it would take more than 2 MB of memory.");
+    if (peak >= 0) {
+        EXPECT_LT(peak, limit + (1 << 20));
+    }
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
 TEST_F(ReportDesignerDataTest,

@@ -1,4 +1,5 @@
 #include "platform/imaging/jpeg.h"
+#include "testsupport/peak_memory.h"
 #include "testsupport/sanitizers.h"
 
 #include <QFile>
@@ -244,6 +245,51 @@ TEST(Jpeg, WholePictureBuffersStayWithinTheSizeLimit) {
     });
     EXPECT_TRUE(isJpeg(small));
     EXPECT_TRUE(decodeJpeg(small).ok());
+}
+
+// What a decode takes is told from the header before anything is decoded, so that a budget can be
+// held: never less than the decode and its picture take, and not far more.
+TEST(Jpeg, TheMemoryADecodeTakesIsToldFromTheHeaderAlone) {
+    const auto colours = [](int x, int y, JSAMPLE* p) {
+        p[0] = JSAMPLE(x & 0xFF);
+        p[1] = JSAMPLE(y & 0xFF);
+        p[2] = JSAMPLE((x ^ y) & 0xFF);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"baseline colour", encodeJpeg(gradient(1200, 900))},
+        {"progressive colour", libjpegStream(Stream::Progressive, 1200, 900, colours)},
+        {"progressive colour, full chroma", libjpegStream(Stream::Progressive, 1200, 900, colours, true)},
+        {"greyscale", libjpegStream(Stream::Greyscale, 1200, 900, [](int x, int, JSAMPLE* p) { p[0] = JSAMPLE(x); })},
+        {"progressive CMYK", libjpegStream(Stream::ProgressiveCmyk, 1200, 900, [](int x, int y, JSAMPLE* p) {
+             p[0] = JSAMPLE(x);
+             p[1] = JSAMPLE(y);
+             p[2] = 0;
+             p[3] = 40;
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 told = jpegDecodeBytes(c.bytes);
+        // The picture alone, 24 bits a pixel.
+        EXPECT_GE(told, qint64(1200 * 3) * 900);
+        Picture decoded;
+        const qint64 peak = pelmo::test::peakMemory([&] { decoded = decodeJpeg(c.bytes); });
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+        bool checked = false;
+        const qint64 checkPeak = pelmo::test::peakMemory([&] { checked = isJpeg(c.bytes); });
+        EXPECT_TRUE(checked);
+        if (peak >= 0 && kAddressSanitizer) {
+            // libjpeg's own small tables besides.
+            EXPECT_LE(peak, told + (512 << 10));
+            EXPECT_LE(checkPeak, told + (512 << 10));
+            EXPECT_LE(told, 2 * peak);
+        }
+    }
+    EXPECT_EQ(jpegDecodeBytes("not a picture"), -1);
 }
 
 TEST(Jpeg, ThumbnailsDecodeAtTheSmallestScaleThatCoversTheSide) {

@@ -1,0 +1,218 @@
+// Pages that are small in their files and take far more to draw: an archive holding one is refused
+// as it is read, within its budget, and an export of one says why it cannot be written; a picture
+// an export cannot hold is said, never left out.
+#include "platform/report/archive.h"
+#include "platform/report/output.h"
+#include "platform/report/render.h"
+
+#include "platform/chart/chart.h"
+#include "platform/imaging/jpeg.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "testsupport/peak_memory.h"
+
+using namespace report;
+
+namespace {
+
+// What reading an archive takes beyond what it counts: the pieces of the file being read, the
+// allocator's own.
+constexpr qint64 kReadSlack = 4 << 20;
+
+// A grey picture with some detail, written progressive as cameras and editors write them.
+QByteArray progressiveJpeg(int width, int height) {
+    QImage grey(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = grey.scanLine(y);
+        for (int x = 0; x < width; ++x) line[x] = uchar((x / 16 + y / 16) % 2 ? 60 : 200);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(50);
+    EXPECT_TRUE(writer.write(grey)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+Page sheet(qint64 width, qint64 height, std::vector<DrawItem> items = {}) {
+    Page page;
+    page.width = width;
+    page.height = height;
+    page.items = std::move(items);
+    return page;
+}
+
+DrawItem picture(const QByteArray& jpeg, const Box& box) {
+    DrawItem item;
+    item.kind = ItemKind::Image;
+    item.box = box;
+    item.jpeg = jpeg;
+    return item;
+}
+
+DrawItem wrappedText(const QString& text) {
+    DrawItem item;
+    item.kind = ItemKind::Text;
+    item.box = {5000, 5000, 90000, 90000};
+    item.text = text;
+    item.font = {"Arial", 10, false, false, false};
+    item.colour = Qt::black;
+    item.wrap = true;
+    return item;
+}
+
+DrawItem pie(int slices) {
+    auto chart = std::make_shared<chart::Chart>();
+    chart::Series& series = chart->addSeries(chart::SeriesKind::Pie, "Slices");
+    for (int i = 0; i < slices; ++i) series.add(1 + i % 7, "s");
+    DrawItem item;
+    item.kind = ItemKind::Chart;
+    item.box = {5000, 5000, 90000, 90000};
+    item.chart = chart;
+    return item;
+}
+
+Document onePage(Page page) {
+    Document document;
+    document.pages.push_back(std::move(page));
+    return document;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+} // namespace
+
+TEST(DrawingBudget, AnArchivePageThatWouldTakeMoreThanTheBudgetToDrawIsRefusedAsItIsRead) {
+    constexpr qint64 budget = 16 << 20;
+    constexpr qint64 tenCentimetres = 100000;
+    // Some kilobytes in the file: decoded, 17 MB of pixels and 12 MB of the coefficients a
+    // progressive picture keeps while it decodes (which the picture check takes too).
+    const QByteArray progressive = progressiveJpeg(2400, 2400);
+    ASSERT_LT(progressive.size(), 256 << 10);
+    const std::vector<DrawItem> texts(40, wrappedText(QStringLiteral("wordy ").repeated(64 * 1024 / 6)));
+    struct Case {
+        const char* name;
+        Document document;
+    };
+    const Case cases[] = {
+        {"a progressive picture 2400 pixels square",
+         onePage(sheet(tenCentimetres, tenCentimetres, {picture(progressive, {0, 0, 90000, 90000})}))},
+        {"a page three metres square, a bitmap of 1.25 GB in a picture export", onePage(sheet(3000000, 3000000))},
+        {"forty wrapped texts of 64 KiB", onePage(sheet(tenCentimetres, tenCentimetres, texts))},
+        {"a pie of 20,000 slices", onePage(sheet(tenCentimetres, tenCentimetres, {pie(20000)}))},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = archiveBytes(c.document, "Costly");
+        const QString path = writeFile(dir, "costly.raf", bytes);
+        const QString refused = QStringLiteral("page 1 would take more than 16 MB of memory to draw");
+        QString error;
+        bool opened = true;
+        const qint64 pagePeak = pelmo::test::peakMemory([&] { opened = bool(ArchivePages::open(path, &error, budget)); });
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(error.toStdString(),
+                  QStringLiteral("The archive \"%1\" cannot be read: %2").arg(path, refused).toStdString());
+        bool loaded = true;
+        const qint64 wholePeak = pelmo::test::peakMemory([&] { loaded = bool(loadArchive(path, &error, budget)); });
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(error.endsWith(refused)) << error.toStdString();
+        if (pagePeak >= 0) {
+            EXPECT_LT(pagePeak, budget + kReadSlack);
+            EXPECT_LT(wholePeak, budget + kReadSlack);
+        }
+        // Save Archive writes only what Archive Reader can open again.
+        const QString saved = dir.filePath("saved.raf");
+        EXPECT_EQ(writeArchive(DocumentPages(c.document), "Costly", saved, budget).toStdString(),
+                  QStringLiteral("The archive \"%1\" was not saved: it could not be opened again: %2")
+                      .arg(QDir::toNativeSeparators(saved), refused)
+                      .toStdString());
+        EXPECT_FALSE(QFile::exists(saved));
+    }
+
+    // The three-metre page in a file of a few bytes is refused within the program's own budget too,
+    // before anything of it is drawn; so is its picture export.
+    const Document huge = onePage(sheet(3000000, 3000000));
+    const QByteArray bytes = archiveBytes(huge, "");
+    EXPECT_LT(bytes.size(), 100);
+    const QString path = writeFile(dir, "huge.raf", bytes);
+    QString error;
+    EXPECT_FALSE(ArchivePages::open(path, &error));
+    EXPECT_TRUE(error.endsWith("page 1 would take more than 512 MB of memory to draw")) << error.toStdString();
+    const QString jpeg = dir.filePath("huge.jpg");
+    QString written;
+    const qint64 peak = pelmo::test::peakMemory([&] { written = writeImages(huge, jpeg, "JPEG"); });
+    EXPECT_EQ(written.toStdString(),
+              QStringLiteral("The file \"%1\" could not be written: page 1 would take more than 512 MB of memory to draw")
+                  .arg(QDir::toNativeSeparators(jpeg))
+                  .toStdString());
+    EXPECT_FALSE(QFile::exists(jpeg));
+    if (peak >= 0) {
+        EXPECT_LT(peak, 4 << 20);
+    }
+
+    // Pages of a real report, each with its picture, open under the program's budget.
+    Document report;
+    for (int p = 0; p < 3; ++p)
+        report.pages.push_back(sheet(215900, 279400, {wrappedText("Breakfast, lunch and dinner"),
+                                                     picture(progressive, {10000, 10000, 50000, 50000}), pie(12)}));
+    const QString good = writeFile(dir, "good.raf", archiveBytes(report, "Good"));
+    const auto pages = ArchivePages::open(good, &error);
+    ASSERT_TRUE(pages) << error.toStdString();
+    EXPECT_EQ(pages->page(2)->items.size(), 3u);
+}
+
+TEST(DrawingBudget, APictureAnExportCannotHoldIsSaidAndOneTooLargeForItsFullSizeGoesInSmaller) {
+    QTemporaryDir dir;
+    // Bytes that are no picture: the page cannot be exported whole.
+    const Document broken = onePage(sheet(100000, 100000, {picture("not a picture", {0, 0, 50000, 50000})}));
+    struct Export {
+        const char* name;
+        std::function<QString(const QString&)> write;
+        const char* suffix;
+    };
+    const Export exports[] = {
+        {"PDF", [&](const QString& path) { return writePdf(broken, path, "Broken"); }, "pdf"},
+        {"JPEG", [&](const QString& path) { return writeImages(broken, path, "JPEG"); }, "jpg"},
+        {"SVG", [&](const QString& path) { return writeSvg(broken, path, "Broken"); }, "svg"},
+    };
+    for (const Export& e : exports) {
+        SCOPED_TRACE(e.name);
+        const QString path = dir.filePath(QStringLiteral("broken.%1").arg(QLatin1String(e.suffix)));
+        EXPECT_EQ(e.write(path).toStdString(),
+                  QStringLiteral("The file \"%1\" could not be written: the picture on page 1 could not be drawn: "
+                                 "The picture could not be read")
+                      .arg(QDir::toNativeSeparators(path))
+                      .toStdString());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+
+    // A progressive picture of 8000 x 7000 pixels takes 168 MB of pixels and 112 MB of
+    // coefficients at its full size, more than a decode may use; the PDF, which would draw it at
+    // its full size, holds it at half.
+    const QByteArray large = progressiveJpeg(8000, 7000);
+    ASSERT_GT(imaging::jpegDecodeBytes(large), imaging::kMaxImageBytes);
+    const Document photo = onePage(sheet(215900, 279400, {picture(large, {10000, 10000, 195000, 171000})}));
+    const QString path = dir.filePath("photo.pdf");
+    ASSERT_EQ(writePdf(photo, path, "Photo").toStdString(), "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString pdf = QString::fromLatin1(file.readAll());
+    static const QRegularExpression image(QStringLiteral("/Subtype\\s*/Image"));
+    EXPECT_EQ(pdf.count(image), 1);
+    EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("/Width\\s+4000\\b"))));
+}
