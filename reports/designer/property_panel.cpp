@@ -104,8 +104,7 @@ void PropertyPanel::buildBandForm(QFormLayout& form, int band) {
 
     auto* height = new QDoubleSpinBox(form_);
     height->setObjectName(QStringLiteral("BandHeightBox"));
-    height->setRange(ReportDesign::MinBandHeight,
-                     std::max(ReportDesign::MinBandHeight, design_.def().page.printableHeight()));
+    height->setRange(ReportDesign::MinBandHeight, design_.maxBandHeight(band));
     height->setDecimals(2);
     height->setSuffix(QStringLiteral(" mm"));
     height->setValue(b.height);

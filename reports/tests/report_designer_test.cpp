@@ -1328,6 +1328,77 @@ TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
     EXPECT_EQ(design().undoStack().count(), steps + 1);
 }
 
+TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheRestOfTheReport) {
+    report::PageDef landscape = design().def().page;
+    landscape.paper = report::PaperSize::Letter;
+    landscape.orientation = report::Orientation::Landscape;
+    design().setPage(landscape);
+    const double printable = landscape.printableHeight();
+    const double room = printable - ReportDesign::MinBandHeight; // what the two may take together
+    const auto height = [&](BandKind kind) { return design().def().body.band(kind)->height; };
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto typeHeight = [&](BandKind kind, double mm) {
+        designer->canvas().selectBand(bandIndex(design().def(), kind));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* box = panel->findChild<QDoubleSpinBox*>("BandHeightBox");
+        box->setValue(mm);
+        emit box->editingFinished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value();
+    };
+
+    // 120 mm typed into each: the second one set takes what the first leaves, and its box shows it;
+    // dragged at its bar, the same.
+    struct Case {
+        BandKind first, second;
+    };
+    for (const Case& c : {Case{BandKind::PageHeader, BandKind::PageFooter}, Case{BandKind::PageFooter, BandKind::PageHeader}}) {
+        SCOPED_TRACE(int(c.first));
+        design().setBandHeight(bandIndex(design().def(), c.second), 12);
+        EXPECT_NEAR(typeHeight(c.first, 120), 120, 1e-6);
+        EXPECT_NEAR(typeHeight(c.second, 120), room - 120, 0.01);
+        EXPECT_NEAR(height(c.second), room - 120, 1e-6);
+        design().setBandHeight(bandIndex(design().def(), c.second), 999);
+        EXPECT_NEAR(height(c.first) + height(c.second), room, 1e-6);
+    }
+    // A page header turned on takes no more than the footer leaves.
+    design().setBandOn(BandKind::PageHeader, false);
+    design().setBandHeight(bandIndex(design().def(), BandKind::PageFooter), room - 5);
+    design().setBandOn(BandKind::PageHeader, true);
+    EXPECT_NEAR(height(BandKind::PageHeader), 5, 1e-6);
+    // A page made smaller takes them down together, in the same step.
+    design().setPage(landscape);
+    report::PageDef portrait = landscape;
+    portrait.orientation = report::Orientation::Portrait;
+    design().setPage(portrait);
+    design().setBandHeight(bandIndex(design().def(), BandKind::PageFooter), 120);
+    design().setBandHeight(bandIndex(design().def(), BandKind::PageHeader), 120);
+    ASSERT_NEAR(height(BandKind::PageHeader) + height(BandKind::PageFooter), 240, 1e-6);
+    const int steps = design().undoStack().count();
+    design().setPage(landscape);
+    EXPECT_EQ(design().undoStack().count(), steps + 1);
+    EXPECT_LE(height(BandKind::PageHeader) + height(BandKind::PageFooter), room + 1e-9);
+    EXPECT_NEAR(height(BandKind::PageHeader), height(BandKind::PageFooter), 1e-6);
+
+    // A stored report whose header and footer leave no room is refused at Save, and its preview says
+    // why rather than showing blank pages.
+    report::ReportDef stored = design().def();
+    stored.body.band(BandKind::PageHeader)->height = 120;
+    stored.body.band(BandKind::PageFooter)->height = 120;
+    design().reset(stored);
+    chosenFolder = mine;
+    EXPECT_FALSE(designer->saveAs());
+    const QStringList said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("the page header and page footer leave no room on the page")) << said[0].toStdString();
+    EXPECT_FALSE(designer->itemId());
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    tabs->setCurrentIndex(tabs->indexOf(designer->findChild<QWidget*>("PreviewPage")));
+    auto* message = designer->findChild<QLabel*>("PreviewMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("leave no room")) << message->text().toStdString();
+}
+
 TEST_F(ReportDesignerTest, ExpressionsAndNamesAreCheckedWhereTypedAndSaveRefusesWhatWouldNotPrint) {
     const int detail = bandIndex(design().def(), BandKind::Detail);
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
