@@ -246,7 +246,7 @@ void PropertyPanel::rebuild() {
                 name->setText(old);
                 return;
             }
-            design_.change({old}, QStringLiteral("Name"), [&](Component& x) { x.name = wanted; });
+            design_.rename(old, wanted);
             canvas_.select({wanted});
         });
     });

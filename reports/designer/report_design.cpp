@@ -606,6 +606,17 @@ void ReportDesign::change(const QStringList& names, const QString& text,
     });
 }
 
+void ReportDesign::rename(const QString& name, const QString& to) {
+    edit(QStringLiteral("Name"), [&](ReportDef& def) {
+        const auto at = find(def, name);
+        if (!at) return;
+        Component& c = bodyOf(def, path_).bands[size_t(at->first)].components[size_t(at->second)];
+        const QString old = c.name;
+        c.name = to;
+        renameIn(def.body, {}, {{old.toCaseFolded(), to}});
+    });
+}
+
 void ReportDesign::remove(const QStringList& names) {
     edit(QStringLiteral("Delete"), [&](ReportDef& def) {
         for (const QString& name : names)

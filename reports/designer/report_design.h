@@ -121,6 +121,9 @@ public:
     // Moves by `delta` mm; with a grid, each lands on the grid from its current position onward.
     void moveBy(const QStringList& names, QPointF delta, double grid = 0);
     void change(const QStringList& names, const QString& text, const std::function<void(report::Component&)>& apply);
+    // Renames the component `name` of the body edited to `to`, and carries the new name to every
+    // expression and chart point of the report, its sub-reports' among them, that names it: one step.
+    void rename(const QString& name, const QString& to);
     void remove(const QStringList& names);
     void bringToFront(const QStringList& names);
     void sendToBack(const QStringList& names);

@@ -1576,6 +1576,71 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
     EXPECT_EQ(dialogs->pendingAnswers(), 0);
 }
 
+TEST_F(ReportDesignerTest, ARenamedComponentIsRenamedWhereverTheReportAndItsSubReportsNameItInOneStep) {
+    design().setMainPipeline("Weights_DB");
+    design().setBandOn(BandKind::Summary, true);
+    const auto summary = [&] { return bandIndex(design().def(), BandKind::Summary); };
+    const QString total = design().addComponent(ComponentKind::CalcField, summary(), {0, 0});
+    design().change({total}, "Sum", [](report::Component& c) {
+        c.pipeline = "Weights_DB";
+        c.field = "ActualWeight";
+    });
+    // A variable of the body edited, in its summary or else its detail.
+    const auto expressionOf = [&](const QString& text) {
+        const int band = design().hasBand(BandKind::Summary) ? summary() : 0;
+        const QString made = design().addComponent(ComponentKind::Variable, band, {0, 0});
+        design().change({made}, "Expression", [&](report::Component& c) { c.expression = text; });
+        return made;
+    };
+    const QString kj = expressionOf("round(" + total + " * 4.184, 1)");
+    const QString chart = design().addComponent(ComponentKind::Chart, summary(), {40, 0});
+    design().change({chart}, "Chart Points", [&](report::Component& c) {
+        c.points = {{"Half", total + " / 2", QColor()}, {"Text", "length('" + total + "')", QColor()}};
+    });
+    const QString sub = design().addComponent(ComponentKind::SubReport, summary(), {0, 45});
+    ASSERT_TRUE(design().openSubReport(sub));
+    design().setMainPipeline("Weights_DB");
+    const QString inSub = expressionOf(total + " + 1");
+    design().setBodyPath({});
+    const QString twice = expressionOf(inSub + " * 2");
+
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto rename = [&](const QString& from, const QString& to) {
+        designer->canvas().select({from});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* edit = panel->findChild<QLineEdit*>("NameEdit");
+        edit->setText(to);
+        emit edit->editingFinished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const report::ReportDef before = design().def();
+    const int steps = design().undoStack().index();
+
+    // Renamed in the report: in its expressions, its chart's points and its sub-report's expressions,
+    // but not in a text in quotes.
+    rename(total, "Total");
+    EXPECT_EQ(design().undoStack().index(), steps + 1);
+    EXPECT_EQ(design().component(kj)->expression, "round(Total * 4.184, 1)");
+    EXPECT_EQ(design().component(chart)->points[0].expression, "Total / 2");
+    EXPECT_EQ(design().component(chart)->points[1].expression, "length('" + total + "')");
+    // Renamed in a sub-report: in the report around it.
+    ASSERT_TRUE(design().openSubReport(sub));
+    EXPECT_EQ(design().component(inSub)->expression, "Total + 1");
+    rename(inSub, "PlusOne");
+    EXPECT_EQ(design().undoStack().index(), steps + 2);
+    design().setBodyPath({});
+    EXPECT_EQ(design().component(twice)->expression, "PlusOne * 2");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+
+    chosenFolder = mine;
+    dialogs->answerInput("Renamed Total");
+    EXPECT_TRUE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts().join('|').toStdString(), "Report name:");
+    design().undoStack().undo();
+    design().undoStack().undo();
+    EXPECT_EQ(design().def(), before);
+}
+
 TEST_F(ReportDesignerTest, ARenamedGroupIsRenamedInTheCalculatedFieldsThatResetOnIt) {
     buildWeightsReport();
     std::vector<report::Group> groups = design().def().body.groups;
