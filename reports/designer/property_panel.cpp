@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace pelmo::reports {
 
@@ -226,8 +227,12 @@ void PropertyPanel::rebuild() {
 
     auto* name = new QLineEdit(c.name, form_);
     name->setObjectName(QStringLiteral("NameEdit"));
-    connect(name, &QLineEdit::editingFinished, this, [this, name, old = c.name] {
+    // The name in force: a box whose name was taken may say it once more as it goes (losing the
+    // focus as the panel is made anew), and the name is then the component's own.
+    auto inForce = std::make_shared<QString>(c.name);
+    connect(name, &QLineEdit::editingFinished, this, [this, name, inForce] {
         const QString wanted = name->text().trimmed();
+        const QString old = *inForce;
         if (wanted == old) return;
         pelmo::ui::runGuarded([&] {
             // Names are the report's: a sub-report's component may not take one the main report uses.
@@ -246,6 +251,7 @@ void PropertyPanel::rebuild() {
                 name->setText(old);
                 return;
             }
+            *inForce = wanted;
             design_.rename(old, wanted);
             canvas_.select({wanted});
         });

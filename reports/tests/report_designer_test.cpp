@@ -1499,6 +1499,7 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
     QApplication::setActiveWindow(designer);
     auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
     // Typed into the box, which keeps the focus, as a user types before a command's key.
+    QLineEdit* typing = nullptr;
     const auto type = [&](const QString& text) {
         designer->canvas().select({variable});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1507,6 +1508,7 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
+        typing = edit;
         return edit;
     };
 
@@ -1547,6 +1549,18 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
              window.close();
              return dialogs->texts().contains(question);
          }},
+        // The keys, pressed in the box.
+        {"Ctrl+S", [] {},
+         [&] {
+             const QByteArray before = explorer->commands().templateBytes(id);
+             QTest::keyClick(typing, Qt::Key_S, Qt::ControlModifier);
+             return explorer->commands().templateBytes(id) != before;
+         }},
+        {"Ctrl+N", [&] { dialogs->answer(Dialogs::Answer::Cancel); },
+         [&] {
+             QTest::keyClick(typing, Qt::Key_N, Qt::ControlModifier);
+             return dialogs->texts().contains(question);
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1570,6 +1584,52 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
             << said[0].toStdString();
         EXPECT_EQ(design().component(variable)->expression, expression);
         EXPECT_EQ(explorer->commands().templateBytes(id), before);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_TRUE(designer->isVisible());
+    }
+
+    // A name typed in its box is taken once, before the command: the command goes on with it, and
+    // a name another component has stops it.
+    const QString other =
+        design().addComponent(ComponentKind::Label, bandIndex(design().def(), BandKind::Detail), {50, 0});
+    QString named = variable;
+    const auto typeName = [&](const QString& text) {
+        designer->canvas().select({named});
+        // The panel's new form shows, as it does once the event loop runs.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* edit = designer->findChild<PropertyPanel*>("PropertyPanel")->findChild<QLineEdit*>("NameEdit");
+        // The program's window closing, though cancelled, may leave no window active.
+        QApplication::setActiveWindow(designer);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        typing = edit;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString name = QStringLiteral("Named%1").arg(++n);
+        typeName(name);
+        c.answer();
+        EXPECT_TRUE(c.run());
+        for (const QString& said : dialogs->takeTexts())
+            EXPECT_FALSE(said.contains("cannot be used")) << said.toStdString();
+        EXPECT_NE(design().component(name), nullptr);
+        EXPECT_EQ(design().component(named), nullptr);
+        named = name;
+        if (c.command == std::string("Save") || c.command == std::string("Ctrl+S")) {
+            EXPECT_EQ(report::readTemplate(explorer->commands().templateBytes(id), "Typed")
+                          .body.bands.at(size_t(bandIndex(design().def(), BandKind::Detail)))
+                          .components.at(0)
+                          .name,
+                      name);
+        }
+
+        typeName(other);
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(dialogs->takeTexts(),
+                  QStringList{"The name \"" + other + "\" cannot be used: another component has it, or it is empty."});
+        EXPECT_NE(design().component(named), nullptr);
         EXPECT_EQ(tabs->currentIndex(), 0);
         EXPECT_TRUE(designer->isVisible());
     }
