@@ -1549,15 +1549,19 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
              window.close();
              return dialogs->texts().contains(question);
          }},
-        // The keys, pressed in the box.
+        // The keys, pressed in the box of the designer's window.
         {"Ctrl+S", [] {},
          [&] {
              const QByteArray before = explorer->commands().templateBytes(id);
+             QApplication::setActiveWindow(designer);
+             typing->setFocus();
              QTest::keyClick(typing, Qt::Key_S, Qt::ControlModifier);
              return explorer->commands().templateBytes(id) != before;
          }},
         {"Ctrl+N", [&] { dialogs->answer(Dialogs::Answer::Cancel); },
          [&] {
+             QApplication::setActiveWindow(designer);
+             typing->setFocus();
              QTest::keyClick(typing, Qt::Key_N, Qt::ControlModifier);
              return dialogs->texts().contains(question);
          }},
