@@ -206,6 +206,9 @@ private:
     void prepare(const Block& first);
     void put(Block& block);
     void closePage();
+    // Drops the page open, which holds nothing of the report's own: what it carries goes to the
+    // foot of the page before it.
+    void dropPage();
     void newPage() {
         closePage();
         openPage();
@@ -229,6 +232,9 @@ private:
     std::vector<int> openGroups_;
     std::vector<std::pair<size_t, PendingTotal>> totals_; // by page
     bool reprinting_ = false;
+    // Whether the page open shows anything besides its header, footer and the group headers
+    // printed again at its top: blank room alone does not count.
+    bool drawn_ = false;
 };
 
 // The running values of a body's calculated fields.
@@ -432,6 +438,7 @@ void Pager::openPage() {
             if (std::optional<Block> block = header()) put(*block);
     reprinting_ = false;
     contentTop_ = y_;
+    drawn_ = false;
 }
 
 void Pager::closePage() {
@@ -447,7 +454,20 @@ void Pager::closePage() {
     open_ = false;
 }
 
+void Pager::dropPage() {
+    const size_t dropped = doc_.pages.size() - 1;
+    std::erase_if(totals_, [dropped](const auto& total) { return total.first == dropped; });
+    for (OutlineEntry& entry : doc_.outline)
+        if (entry.page == int(dropped)) {
+            entry.page = int(dropped) - 1;
+            entry.y = limit_;
+        }
+    doc_.pages.pop_back();
+    open_ = false;
+}
+
 void Pager::put(Block& block) {
+    drawn_ = drawn_ || !block.items.empty();
     Page& page = doc_.pages.back();
     const size_t first = page.items.size();
     // A block is placed once: its items move onto the page.
@@ -649,7 +669,11 @@ void Pager::finish() {
         waiting_.clear();
         placeUnits(units);
     }
-    closePage();
+    // A report never ends with a page of blank room (what a band below a sub-report that ran over
+    // many pages leaves, say): the last page is one that shows something of it, unless it has
+    // only the one.
+    if (open_ && !drawn_ && doc_.pages.size() > 1) dropPage();
+    else closePage();
     // Page numbers and counts, now that every page is known.
     const int count = int(doc_.pages.size());
     for (const auto& [page, total] : totals_) {
@@ -1154,9 +1178,10 @@ std::optional<Document> layout(const ReportDef& def, Pipelines& pipelines, const
                                const LayoutOptions& options) {
     // A band stored taller than the page's printable height (a page made smaller since, a template
     // written elsewhere) is laid out at that height: the room below it would take pages of its own
-    // after every row.
+    // after every row. A page header and footer that leave no room between them are made smaller
+    // for the same reason: no other band would fit on any page.
     std::optional<ReportDef> fitted;
-    if (bandTallerThanPage(def)) {
+    if (bandsOverPage(def)) {
         fitted = def;
         fitBandsToPage(*fitted);
     }

@@ -16,8 +16,9 @@
 // fields takes a row's value once the row's detail band, its sub-reports included, has printed.
 // Variables are computed in print order; a band hook runs before its band is placed (a band it
 // hides takes no room), a print hook as its component is placed, a sub-report's before it runs.
-// A page footer shows the last row placed on its page. Page numbers and "Page N of M" are filled
-// in once every page is laid out.
+// A page footer shows the last row placed on its page. A report does not end with a page that
+// would show nothing but blank room and its header and footer. Page numbers and "Page N of M" are
+// filled in once every page is laid out.
 //
 // Text is measured at a fixed 1200 dpi (kTextDpi), never at a screen's resolution, so pages come
 // out the same offscreen, on screen and in print; every device draws the text as measured there.

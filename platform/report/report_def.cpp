@@ -1,6 +1,7 @@
 #include "report_def.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace report {
@@ -52,14 +53,42 @@ void keepBandsWithin(ReportBody& body, double height) {
     }
 }
 
+double pageBandsHeight(const ReportBody& body) {
+    double height = 0;
+    for (BandKind kind : {BandKind::PageHeader, BandKind::PageFooter})
+        if (const Band* band = body.band(kind)) height += band->height;
+    return height;
+}
+
+// What the page header and footer may take together.
+double pageBandsRoom(const PageDef& page) {
+    return std::max(0.0, page.printableHeight() - kMinBandHeight);
+}
+
 } // namespace
 
-bool bandTallerThanPage(const ReportDef& def) {
-    return bandTallerThan(def.body, def.page.printableHeight());
+bool pageBandsLeaveNoRoom(const ReportDef& def) {
+    return pageBandsHeight(def.body) > pageBandsRoom(def.page) + 1e-9;
+}
+
+double pageBandLimit(const ReportDef& def, BandKind kind) {
+    const BandKind other = kind == BandKind::PageHeader ? BandKind::PageFooter : BandKind::PageHeader;
+    const Band* band = def.body.band(other);
+    return std::max(0.0, pageBandsRoom(def.page) - (band ? band->height : 0));
+}
+
+bool bandsOverPage(const ReportDef& def) {
+    return bandTallerThan(def.body, def.page.printableHeight()) || pageBandsLeaveNoRoom(def);
 }
 
 void fitBandsToPage(ReportDef& def) {
     keepBandsWithin(def.body, def.page.printableHeight());
+    if (!pageBandsLeaveNoRoom(def)) return;
+    // Rounded down to a hundredth of a millimetre, as the designer shows heights, so that the two
+    // stay within the room.
+    const double scale = pageBandsRoom(def.page) / pageBandsHeight(def.body);
+    for (BandKind kind : {BandKind::PageHeader, BandKind::PageFooter})
+        if (Band* band = def.body.band(kind)) band->height = std::floor(band->height * scale * 100) / 100;
 }
 
 Component::Component() = default;

@@ -184,10 +184,21 @@ struct ReportDef {
     bool operator==(const ReportDef&) const = default;
 };
 
+// The least height of a band (mm), and so the least of the page's printable height that the page
+// header and footer leave to the rest of the report: with less, no other band fits on any page.
+constexpr double kMinBandHeight = 2;
+
 // Whether a band of the report, or of one of its sub-reports, is taller than the page's printable
-// height; fitBandsToPage makes each such band that height.
-bool bandTallerThanPage(const ReportDef& def);
+// height, or the report's page header and footer together leave less than kMinBandHeight of it.
+// fitBandsToPage makes each such band that height, and takes the page header and footer down in
+// proportion until they leave it.
+bool bandsOverPage(const ReportDef& def);
 void fitBandsToPage(ReportDef& def);
+// Whether the report's page header and footer together leave less than kMinBandHeight of the page's
+// printable height.
+bool pageBandsLeaveNoRoom(const ReportDef& def);
+// The most the report's page header or footer may be with the other as it is.
+double pageBandLimit(const ReportDef& def, BandKind kind);
 
 // The family a template's font is drawn with: the common Windows fonts by their metric twins.
 QString drawnFontFamily(const QString& family);

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -576,6 +577,17 @@ void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& ho
     auto fail = [&](const QString& at, const QString& what) {
         throw TemplateError(templateName, QStringLiteral("%1, at %2").arg(what, at));
     };
+    // A page header and footer that leave no room between them print nothing else on any page.
+    if (pageBandsLeaveNoRoom(def)) {
+        const auto& bands = def.body.bands;
+        const auto pageBand = std::find_if(bands.begin(), bands.end(), [](const Band& b) {
+            return b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter;
+        });
+        fail(QStringLiteral("body.bands[%1]").arg(pageBand - bands.begin()),
+             QStringLiteral("the page header and page footer leave no room on the page for the rest of the "
+                            "report (together they may be at most %1 mm)")
+                 .arg(QString::number(std::max(0.0, def.page.printableHeight() - kMinBandHeight), 'f', 1)));
+    }
     // Names first: expressions may read any variable or calculated field of the report.
     QSet<QString> names, values;
     forEachComponent(def.body, QStringLiteral("body"), [&](const Component& c, const ReportBody&, const QString& at) {

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace pelmo::reports {
 
@@ -104,8 +105,7 @@ void PropertyPanel::buildBandForm(QFormLayout& form, int band) {
 
     auto* height = new QDoubleSpinBox(form_);
     height->setObjectName(QStringLiteral("BandHeightBox"));
-    height->setRange(ReportDesign::MinBandHeight,
-                     std::max(ReportDesign::MinBandHeight, design_.def().page.printableHeight()));
+    height->setRange(ReportDesign::MinBandHeight, design_.maxBandHeight(band));
     height->setDecimals(2);
     height->setSuffix(QStringLiteral(" mm"));
     height->setValue(b.height);
@@ -227,8 +227,12 @@ void PropertyPanel::rebuild() {
 
     auto* name = new QLineEdit(c.name, form_);
     name->setObjectName(QStringLiteral("NameEdit"));
-    connect(name, &QLineEdit::editingFinished, this, [this, name, old = c.name] {
+    // The name in force: a box whose name was taken may say it once more as it goes (losing the
+    // focus as the panel is made anew), and the name is then the component's own.
+    auto inForce = std::make_shared<QString>(c.name);
+    connect(name, &QLineEdit::editingFinished, this, [this, name, inForce] {
         const QString wanted = name->text().trimmed();
+        const QString old = *inForce;
         if (wanted == old) return;
         pelmo::ui::runGuarded([&] {
             // Names are the report's: a sub-report's component may not take one the main report uses.
@@ -247,7 +251,8 @@ void PropertyPanel::rebuild() {
                 name->setText(old);
                 return;
             }
-            design_.change({old}, QStringLiteral("Name"), [&](Component& x) { x.name = wanted; });
+            *inForce = wanted;
+            design_.rename(old, wanted);
             canvas_.select({wanted});
         });
     });

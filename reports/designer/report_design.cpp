@@ -300,13 +300,30 @@ bool ReportDesign::hasBand(BandKind kind) const {
     return body().band(kind) != nullptr;
 }
 
+namespace {
+
+// The most a band may be: the page's printable height, and for the report's page header or footer
+// what the other leaves of it.
+double bandLimit(const ReportDef& def, const report::ReportBody& body, BandKind kind) {
+    const double printable = def.page.printableHeight();
+    if (&body != &def.body || (kind != BandKind::PageHeader && kind != BandKind::PageFooter)) return printable;
+    return std::min(printable, report::pageBandLimit(def, kind));
+}
+
+} // namespace
+
+double ReportDesign::maxBandHeight(int band) const {
+    return std::max(MinBandHeight, bandLimit(def_, body(), body().bands.at(size_t(band)).kind));
+}
+
 void ReportDesign::setBandOn(BandKind kind, bool on) {
     edit(on ? QStringLiteral("Add Band") : QStringLiteral("Remove Band"), [&](ReportDef& def) {
-        auto& bands = bodyOf(def, path_).bands;
-        if (on && !bodyOf(def, path_).band(kind)) {
+        report::ReportBody& body = bodyOf(def, path_);
+        auto& bands = body.bands;
+        if (on && !body.band(kind)) {
             Band band;
             band.kind = kind;
-            band.height = defaultHeight(kind);
+            band.height = std::max(MinBandHeight, std::min(defaultHeight(kind), bandLimit(def, body, kind)));
             bands.push_back(band);
         } else if (!on) {
             bands.erase(std::remove_if(bands.begin(), bands.end(), [&](const Band& b) { return b.kind == kind; }),
@@ -318,8 +335,10 @@ void ReportDesign::setBandOn(BandKind kind, bool on) {
 void ReportDesign::setBandHeight(int band, double height) {
     edit(QStringLiteral("Band Height"), [&](ReportDef& def) {
         // No taller than the page's printable height: no page could hold the rest of a taller band.
-        bodyOf(def, path_).bands.at(size_t(band)).height =
-            std::max(MinBandHeight, std::min(std::round(height * 100) / 100, def.page.printableHeight()));
+        // A page header or footer leaves room for the rest of the report with the other.
+        report::ReportBody& body = bodyOf(def, path_);
+        Band& b = body.bands.at(size_t(band));
+        b.height = std::max(MinBandHeight, std::min(std::round(height * 100) / 100, bandLimit(def, body, b.kind)));
     });
 }
 
@@ -584,6 +603,17 @@ void ReportDesign::change(const QStringList& names, const QString& text,
                 apply(c);
                 if (c.rect != before) keepInside(c, before, printableWidthOf(def));
             }
+    });
+}
+
+void ReportDesign::rename(const QString& name, const QString& to) {
+    edit(QStringLiteral("Name"), [&](ReportDef& def) {
+        const auto at = find(def, name);
+        if (!at) return;
+        Component& c = bodyOf(def, path_).bands[size_t(at->first)].components[size_t(at->second)];
+        const QString old = c.name;
+        c.name = to;
+        renameIn(def.body, {}, {{old.toCaseFolded(), to}});
     });
 }
 

@@ -30,7 +30,7 @@ enum class SameSize { Width, Height };
 class ReportDesign : public QObject {
     Q_OBJECT
 public:
-    static constexpr double MinBandHeight = 2;
+    static constexpr double MinBandHeight = report::kMinBandHeight;
     static constexpr double MinComponentSide = 1;
 
     explicit ReportDesign(QObject* parent = nullptr);
@@ -79,7 +79,11 @@ public:
     bool hasBand(report::BandKind kind) const;
     // Title, summary, page header or page footer on or off; off drops its components.
     void setBandOn(report::BandKind kind, bool on);
+    // A band's height is kept within the page's printable height, and the report's page header and
+    // footer together leave MinBandHeight of it to the other bands.
     void setBandHeight(int band, double height);
+    // The most band `band` of the body edited may be.
+    double maxBandHeight(int band) const;
     // Stretch, keep together, new page, visible and the before-print hook of a band, as one step.
     void changeBand(int band, const QString& text, const std::function<void(report::Band&)>& apply);
 
@@ -117,6 +121,9 @@ public:
     // Moves by `delta` mm; with a grid, each lands on the grid from its current position onward.
     void moveBy(const QStringList& names, QPointF delta, double grid = 0);
     void change(const QStringList& names, const QString& text, const std::function<void(report::Component&)>& apply);
+    // Renames the component `name` of the body edited to `to`, and carries the new name to every
+    // expression and chart point of the report, its sub-reports' among them, that names it: one step.
+    void rename(const QString& name, const QString& to);
     void remove(const QStringList& names);
     void bringToFront(const QStringList& names);
     void sendToBack(const QStringList& names);

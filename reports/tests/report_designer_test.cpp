@@ -1328,6 +1328,77 @@ TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
     EXPECT_EQ(design().undoStack().count(), steps + 1);
 }
 
+TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheRestOfTheReport) {
+    report::PageDef landscape = design().def().page;
+    landscape.paper = report::PaperSize::Letter;
+    landscape.orientation = report::Orientation::Landscape;
+    design().setPage(landscape);
+    const double printable = landscape.printableHeight();
+    const double room = printable - ReportDesign::MinBandHeight; // what the two may take together
+    const auto height = [&](BandKind kind) { return design().def().body.band(kind)->height; };
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto typeHeight = [&](BandKind kind, double mm) {
+        designer->canvas().selectBand(bandIndex(design().def(), kind));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* box = panel->findChild<QDoubleSpinBox*>("BandHeightBox");
+        box->setValue(mm);
+        emit box->editingFinished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value();
+    };
+
+    // 120 mm typed into each: the second one set takes what the first leaves, and its box shows it;
+    // dragged at its bar, the same.
+    struct Case {
+        BandKind first, second;
+    };
+    for (const Case& c : {Case{BandKind::PageHeader, BandKind::PageFooter}, Case{BandKind::PageFooter, BandKind::PageHeader}}) {
+        SCOPED_TRACE(int(c.first));
+        design().setBandHeight(bandIndex(design().def(), c.second), 12);
+        EXPECT_NEAR(typeHeight(c.first, 120), 120, 1e-6);
+        EXPECT_NEAR(typeHeight(c.second, 120), room - 120, 0.01);
+        EXPECT_NEAR(height(c.second), room - 120, 1e-6);
+        design().setBandHeight(bandIndex(design().def(), c.second), 999);
+        EXPECT_NEAR(height(c.first) + height(c.second), room, 1e-6);
+    }
+    // A page header turned on takes no more than the footer leaves.
+    design().setBandOn(BandKind::PageHeader, false);
+    design().setBandHeight(bandIndex(design().def(), BandKind::PageFooter), room - 5);
+    design().setBandOn(BandKind::PageHeader, true);
+    EXPECT_NEAR(height(BandKind::PageHeader), 5, 1e-6);
+    // A page made smaller takes them down together, in the same step.
+    design().setPage(landscape);
+    report::PageDef portrait = landscape;
+    portrait.orientation = report::Orientation::Portrait;
+    design().setPage(portrait);
+    design().setBandHeight(bandIndex(design().def(), BandKind::PageFooter), 120);
+    design().setBandHeight(bandIndex(design().def(), BandKind::PageHeader), 120);
+    ASSERT_NEAR(height(BandKind::PageHeader) + height(BandKind::PageFooter), 240, 1e-6);
+    const int steps = design().undoStack().count();
+    design().setPage(landscape);
+    EXPECT_EQ(design().undoStack().count(), steps + 1);
+    EXPECT_LE(height(BandKind::PageHeader) + height(BandKind::PageFooter), room + 1e-9);
+    EXPECT_NEAR(height(BandKind::PageHeader), height(BandKind::PageFooter), 1e-6);
+
+    // A stored report whose header and footer leave no room is refused at Save, and its preview says
+    // why rather than showing blank pages.
+    report::ReportDef stored = design().def();
+    stored.body.band(BandKind::PageHeader)->height = 120;
+    stored.body.band(BandKind::PageFooter)->height = 120;
+    design().reset(stored);
+    chosenFolder = mine;
+    EXPECT_FALSE(designer->saveAs());
+    const QStringList said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("the page header and page footer leave no room on the page")) << said[0].toStdString();
+    EXPECT_FALSE(designer->itemId());
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    tabs->setCurrentIndex(tabs->indexOf(designer->findChild<QWidget*>("PreviewPage")));
+    auto* message = designer->findChild<QLabel*>("PreviewMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("leave no room")) << message->text().toStdString();
+}
+
 TEST_F(ReportDesignerTest, ExpressionsAndNamesAreCheckedWhereTypedAndSaveRefusesWhatWouldNotPrint) {
     const int detail = bandIndex(design().def(), BandKind::Detail);
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
@@ -1428,6 +1499,7 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
     QApplication::setActiveWindow(designer);
     auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
     // Typed into the box, which keeps the focus, as a user types before a command's key.
+    QLineEdit* typing = nullptr;
     const auto type = [&](const QString& text) {
         designer->canvas().select({variable});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1436,6 +1508,7 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
+        typing = edit;
         return edit;
     };
 
@@ -1476,6 +1549,22 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
              window.close();
              return dialogs->texts().contains(question);
          }},
+        // The keys, pressed in the box of the designer's window.
+        {"Ctrl+S", [] {},
+         [&] {
+             const QByteArray before = explorer->commands().templateBytes(id);
+             QApplication::setActiveWindow(designer);
+             typing->setFocus();
+             QTest::keyClick(typing, Qt::Key_S, Qt::ControlModifier);
+             return explorer->commands().templateBytes(id) != before;
+         }},
+        {"Ctrl+N", [&] { dialogs->answer(Dialogs::Answer::Cancel); },
+         [&] {
+             QApplication::setActiveWindow(designer);
+             typing->setFocus();
+             QTest::keyClick(typing, Qt::Key_N, Qt::ControlModifier);
+             return dialogs->texts().contains(question);
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1502,7 +1591,118 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
         EXPECT_EQ(tabs->currentIndex(), 0);
         EXPECT_TRUE(designer->isVisible());
     }
+
+    // A name typed in its box is taken once, before the command: the command goes on with it, and
+    // a name another component has stops it.
+    const QString other =
+        design().addComponent(ComponentKind::Label, bandIndex(design().def(), BandKind::Detail), {50, 0});
+    QString named = variable;
+    const auto typeName = [&](const QString& text) {
+        designer->canvas().select({named});
+        // The panel's new form shows, as it does once the event loop runs.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* edit = designer->findChild<PropertyPanel*>("PropertyPanel")->findChild<QLineEdit*>("NameEdit");
+        // The program's window closing, though cancelled, may leave no window active.
+        QApplication::setActiveWindow(designer);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        typing = edit;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString name = QStringLiteral("Named%1").arg(++n);
+        typeName(name);
+        c.answer();
+        EXPECT_TRUE(c.run());
+        for (const QString& said : dialogs->takeTexts())
+            EXPECT_FALSE(said.contains("cannot be used")) << said.toStdString();
+        EXPECT_NE(design().component(name), nullptr);
+        EXPECT_EQ(design().component(named), nullptr);
+        named = name;
+        if (c.command == std::string("Save") || c.command == std::string("Ctrl+S")) {
+            EXPECT_EQ(report::readTemplate(explorer->commands().templateBytes(id), "Typed")
+                          .body.bands.at(size_t(bandIndex(design().def(), BandKind::Detail)))
+                          .components.at(0)
+                          .name,
+                      name);
+        }
+
+        typeName(other);
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(dialogs->takeTexts(),
+                  QStringList{"The name \"" + other + "\" cannot be used: another component has it, or it is empty."});
+        EXPECT_NE(design().component(named), nullptr);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_TRUE(designer->isVisible());
+    }
     EXPECT_EQ(dialogs->pendingAnswers(), 0);
+}
+
+TEST_F(ReportDesignerTest, ARenamedComponentIsRenamedWhereverTheReportAndItsSubReportsNameItInOneStep) {
+    design().setMainPipeline("Weights_DB");
+    design().setBandOn(BandKind::Summary, true);
+    const auto summary = [&] { return bandIndex(design().def(), BandKind::Summary); };
+    const QString total = design().addComponent(ComponentKind::CalcField, summary(), {0, 0});
+    design().change({total}, "Sum", [](report::Component& c) {
+        c.pipeline = "Weights_DB";
+        c.field = "ActualWeight";
+    });
+    // A variable of the body edited, in its summary or else its detail.
+    const auto expressionOf = [&](const QString& text) {
+        const int band = design().hasBand(BandKind::Summary) ? summary() : 0;
+        const QString made = design().addComponent(ComponentKind::Variable, band, {0, 0});
+        design().change({made}, "Expression", [&](report::Component& c) { c.expression = text; });
+        return made;
+    };
+    const QString kj = expressionOf("round(" + total + " * 4.184, 1)");
+    const QString chart = design().addComponent(ComponentKind::Chart, summary(), {40, 0});
+    design().change({chart}, "Chart Points", [&](report::Component& c) {
+        c.points = {{"Half", total + " / 2", QColor()}, {"Text", "length('" + total + "')", QColor()}};
+    });
+    const QString sub = design().addComponent(ComponentKind::SubReport, summary(), {0, 45});
+    ASSERT_TRUE(design().openSubReport(sub));
+    design().setMainPipeline("Weights_DB");
+    const QString inSub = expressionOf(total + " + 1");
+    design().setBodyPath({});
+    const QString twice = expressionOf(inSub + " * 2");
+
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto rename = [&](const QString& from, const QString& to) {
+        designer->canvas().select({from});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* edit = panel->findChild<QLineEdit*>("NameEdit");
+        edit->setText(to);
+        emit edit->editingFinished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const report::ReportDef before = design().def();
+    const int steps = design().undoStack().index();
+
+    // Renamed in the report: in its expressions, its chart's points and its sub-report's expressions,
+    // but not in a text in quotes.
+    rename(total, "Total");
+    EXPECT_EQ(design().undoStack().index(), steps + 1);
+    EXPECT_EQ(design().component(kj)->expression, "round(Total * 4.184, 1)");
+    EXPECT_EQ(design().component(chart)->points[0].expression, "Total / 2");
+    EXPECT_EQ(design().component(chart)->points[1].expression, "length('" + total + "')");
+    // Renamed in a sub-report: in the report around it.
+    ASSERT_TRUE(design().openSubReport(sub));
+    EXPECT_EQ(design().component(inSub)->expression, "Total + 1");
+    rename(inSub, "PlusOne");
+    EXPECT_EQ(design().undoStack().index(), steps + 2);
+    design().setBodyPath({});
+    EXPECT_EQ(design().component(twice)->expression, "PlusOne * 2");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+
+    chosenFolder = mine;
+    dialogs->answerInput("Renamed Total");
+    EXPECT_TRUE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts().join('|').toStdString(), "Report name:");
+    design().undoStack().undo();
+    design().undoStack().undo();
+    EXPECT_EQ(design().def(), before);
 }
 
 TEST_F(ReportDesignerTest, ARenamedGroupIsRenamedInTheCalculatedFieldsThatResetOnIt) {

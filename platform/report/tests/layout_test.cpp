@@ -474,6 +474,42 @@ ReportBody mealCounts(const QString& countName) {
 
 } // namespace
 
+TEST(Layout, AReportNeverEndsWithAPageOfBlankRoom) {
+    // A summary of the page's height holding a sub-report that runs over pages: what the summary
+    // has below the sub-report does not fit under its last row, and is no page of its own.
+    Rows rows;
+    for (int i = 1; i <= 40; ++i) rows.add(QStringLiteral("Row %1").arg(i), 1, "Lunch", i);
+    ReportBody listed;
+    listed.pipeline = "Rows_DB";
+    listed.bands = {band(BandKind::Detail, 5, {dataText("Person", "Rows_DB", "Person", 0)})};
+    Component sub = at(ComponentKind::SubReport, "Listed", 0, 0, 80, 5);
+    sub.subReport = std::make_unique<ReportBody>(listed);
+    Component pageNo = at(ComponentKind::SystemVariable, "PageNo", 0, 0, 40, 5);
+    pageNo.systemVariable = SystemVariableKind::PageNOfM;
+    struct Case {
+        bool footer;
+        QString lastPage;
+    };
+    const Case cases[] = {
+        {false, "Row 37 Row 38 Row 39 Row 40"},
+        {true, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.footer);
+        ReportDef def = smallPage({});
+        def.body.bands = {band(BandKind::Summary, def.page.printableHeight(), {sub})};
+        if (c.footer) def.body.bands.push_back(band(BandKind::PageFooter, 6, {pageNo}));
+        Pipelines pipelines;
+        pipelines.add("Rows_DB", rows.table);
+        check(def, pipelines);
+        const std::optional<Document> doc = layout(def, pipelines, {});
+        ASSERT_TRUE(doc);
+        const QStringList pages = pageTexts(*doc);
+        ASSERT_EQ(pages.size(), 4);
+        EXPECT_EQ(pages.back().toStdString(), c.lastPage.toStdString());
+    }
+}
+
 TEST_F(DayTables, ABandHookChoosesItsSubReportsAndAHiddenOneTakesNoRoom) {
     ReportDef def = daysWithMeals();
     Band& detail = *def.body.band(BandKind::Detail);
