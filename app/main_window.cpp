@@ -249,6 +249,7 @@ void MainWindow::CheckVisibility() {
 
 void MainWindow::CheckMealsState() {
     db::Table& meals = dataModule().Meals;
+    meals.collectEdits(); // a time still in its cell editor is part of the pending edit
     if (!meals.editing()) return;
     if (pelmo::ui::Dialogs::instance().yesNo(QStringLiteral(
             "The Meals table has changes that are uncomitted. Do you want to save those changes?")))

@@ -7,6 +7,7 @@
 namespace pelmo::common {
 
 void settlePendingEdit(db::DataSet& table, const QString& question, const QString& failure) {
+    table.collectEdits();
     if (!table.editing()) return;
     if (!ui::Dialogs::instance().yesNo(question)) {
         table.cancel();

@@ -26,6 +26,7 @@ QString question(Settle variant) {
 } // namespace
 
 bool settlePersonEdit(db::DataSet& personDB, Settle variant) {
+    personDB.collectEdits();
     if (!personDB.editing()) return true;
     const bool saveIt = ui::Dialogs::instance().yesNo(question(variant));
     if (!saveIt) {

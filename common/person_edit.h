@@ -1,7 +1,8 @@
 #pragma once
 // Settling the People table's pending edit before the current person is left, another window opens
 // or a calculation reads the person's stored values: a Yes/No question, Yes posts (a failing post is
-// cancelled), No cancels, except before a goal command, where No leaves the edit pending.
+// cancelled), No cancels, except before a goal command, where No leaves the edit pending. What an
+// editor bound to the table holds and has not written yet (a typed birth date) counts as a change.
 
 namespace db {
 class DataSet;

@@ -469,6 +469,7 @@ void DataSet::edit() {
 }
 
 void DataSet::checkBrowseMode() {
+    collectEdits();
     if (!editing()) return;
     if (modified_) post();
     else cancel();
@@ -476,6 +477,7 @@ void DataSet::checkBrowseMode() {
 
 void DataSet::post() {
     requireActive();
+    collectEdits();
     if (!editing()) return;
     if (on.beforePost) on.beforePost(*this);
     if (!editing()) return; // a handler settled it
@@ -787,6 +789,15 @@ void DataSet::addObserver(DataSetObserver* observer) {
 
 void DataSet::removeObserver(DataSetObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void DataSet::collectEdits() {
+    // Nothing is bound while the controls are disabled. Asked before every post and move, so no copy
+    // of the observers is made: one that detaches meanwhile is at worst passed over, and an editor's
+    // held value is written once however often it is asked.
+    if (disableCount_ > 0 || !active()) return;
+    for (size_t i = 0; i < observers_.size(); ++i)
+        observers_[i]->dataSetEvent(*this, DataEvent::EditsDue, nullptr);
 }
 
 void DataSet::notify(DataEvent event, Field* field) {

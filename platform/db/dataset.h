@@ -26,6 +26,8 @@ enum class DataEvent {
     DataSetChange,   // rows were added, removed or reordered, or many values changed: resync
     RecordChange,    // values of the current record changed (field given where known)
     ControlsEnabled, // the outermost EnableControls: resync everything
+    EditsDue,        // before a post or a move: editors write what they hold (an observer may throw
+                     // Abort to stop it); sent while controls are enabled only
 };
 
 class DataSetObserver {
@@ -47,8 +49,9 @@ enum class ErrorAction { Fail, Abort, Retry };
 // Events follow the order the rest of the program relies on: Insert runs BeforeInsert,
 // BeforeScroll, OnNewRecord, AfterInsert, AfterScroll; Delete runs BeforeDelete, BeforeScroll,
 // AfterDelete, AfterScroll; moving runs BeforeScroll, AfterScroll (observers hear the scroll
-// before AfterScroll runs). Moving while editing posts the edit first. A handler may throw
-// db::Abort to stop the operation silently.
+// before AfterScroll runs). Moving while editing posts the edit first. Observers hear EditsDue
+// before a post and before a move's check of the edit, so that what an editor holds and has not
+// written yet is posted with its row. A handler may throw db::Abort to stop the operation silently.
 class DataSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -126,6 +129,11 @@ public:
     bool modified() const { return modified_; }
     // Posts an edit in progress (or cancels one without changes), as moving does.
     void checkBrowseMode();
+    // The editors bound to the data set write what they hold and have not written yet (a value typed
+    // into a cell), as they do before a post or a move: what one writes starts an edit, as any write
+    // does. Throws Abort when one refuses what it holds (the user was told). Whatever asks whether a
+    // row has changes asks this first.
+    void collectEdits();
 
     // Bookmarks
     Bookmark bookmark() const; // NoBookmark when there is no current row

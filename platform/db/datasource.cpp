@@ -1,4 +1,5 @@
 #include "datasource.h"
+#include "error.h"
 
 namespace db {
 
@@ -29,6 +30,12 @@ void DataSource::dataSetEvent(DataSet& dataSet, DataEvent event, Field* field) {
         emit stateChanged();
         emit dataChanged();
         break;
+    case DataEvent::EditsDue: {
+        bool refused = false;
+        emit editsDue(&refused);
+        if (refused) throw Abort();
+        break;
+    }
     }
 }
 

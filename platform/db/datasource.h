@@ -23,6 +23,10 @@ signals:
     void scrolled();
     void dataChanged();             // resync everything
     void recordChanged(db::Field* field); // current record (field null: all of it)
+    // The data set is about to post or leave its row: an editor that holds what the user typed and
+    // has not written it yet writes it now. One that cannot (the user was told why) sets *refused,
+    // and the post or move stops.
+    void editsDue(bool* refused);
 
 private:
     DataSet* dataSet_ = nullptr;

@@ -16,7 +16,8 @@ public:
         case DataEvent::Scroll:
         case DataEvent::StateChange:
         case DataEvent::DataSetChange: detail_.masterChanged(false); break;
-        case DataEvent::RecordChange: break;
+        case DataEvent::RecordChange:
+        case DataEvent::EditsDue: break;
         }
     }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/nullable_spin_box.h"
+#include "platform/ui/typed_date_time.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -181,6 +182,11 @@ FieldLink* FieldLink::bind(QDateEdit* edit, db::DataSource* source, const QStrin
     connect(edit, &QDateEdit::dateChanged, link, [link, edit](const QDate& date) {
         // A date-and-time column keeps the day alone: the editor shows no time.
         link->write(date == edit->minimumDate() ? QVariant() : QVariant(date.startOfDay(Qt::UTC)));
+    });
+    // A date typed over the whole box reaches the field only once it is read: a post or a move of
+    // the row reads it first, whatever command asked for it.
+    connect(source, &db::DataSource::editsDue, link, [edit](bool* refused) {
+        if (!pelmo::ui::readTypedText(*edit)) *refused = true;
     });
     link->refresh();
     return link;

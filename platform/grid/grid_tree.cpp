@@ -4,11 +4,13 @@
 #include "grid_model.h"
 #include "grid_view.h"
 #include "grouped_model.h"
+#include "platform/ui/typed_date_time.h"
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace grid {
 
@@ -131,17 +133,21 @@ int GridTree::sizeHintForColumn(int column) const {
     return QTreeView::sizeHintForColumn(column);
 }
 
-void GridTree::finishEditing() {
-    if (state() != QAbstractItemView::EditingState) return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+bool GridTree::finishEditing() {
+    if (committing_ || state() != QAbstractItemView::EditingState) return true;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return true;
+    // A date or time typed over the editor's whole text is read as leaving the cell would read it.
+    if (!pelmo::ui::readTypedText(*editor)) return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void GridTree::commitData(QWidget* editor) {
     if (!editor || editor->parentWidget() != viewport()) return;
     committedColumn_ = currentIndex().column();
+    const QScopedValueRollback committing(committing_, true);
     QTreeView::commitData(editor);
 }
 

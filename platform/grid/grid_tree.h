@@ -17,8 +17,9 @@ public:
     // A best fit measures the rows' texts; row layout asks the delegate for heights alone.
     int sizeHintForColumn(int column) const override;
 
-    // Commits an open cell editor and closes it.
-    void finishEditing();
+    // Commits an open cell editor and closes it; false (the editor left open) when what was typed
+    // in it is refused.
+    bool finishEditing();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -49,6 +50,7 @@ private:
     enum class ClickEdit { None, Pending, Dropped };
     ClickEdit clickEdit_ = ClickEdit::None;
     int committedColumn_ = -1; // the column of the editor whose value was taken last
+    bool committing_ = false;  // an editor's value going into the row, which may post it and so ask again
 };
 
 } // namespace grid

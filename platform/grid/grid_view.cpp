@@ -155,6 +155,13 @@ GridView::~GridView() {
 void GridView::setDataSource(db::DataSource* source) {
     model_->setDataSource(source);
     navigator_->setDataSource(source);
+    disconnect(editsDue_);
+    // An open cell editor holds a value the row has not had yet: it goes into the row before the
+    // row is posted or left, whichever command did that, as leaving the cell would put it there.
+    if (source)
+        editsDue_ = connect(source, &db::DataSource::editsDue, this, [this](bool* refused) {
+            if (!finishEditing()) *refused = true;
+        });
 }
 
 db::DataSource* GridView::dataSource() const {

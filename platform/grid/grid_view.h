@@ -176,8 +176,10 @@ public:
     // deleted; an error stops there and is rethrown (rows already deleted stay deleted).
     int deleteSelected();
 
-    // Commits an open cell editor and closes it, as a window does before it settles its data.
-    void finishEditing();
+    // Commits an open cell editor and closes it, as a window does before it settles its data, and as
+    // the view does before its data set posts or leaves its row; false (the editor left open) when
+    // what was typed in it is refused.
+    bool finishEditing();
     // Opens the editor of the first editable shown column of the row being edited or inserted.
     void editCurrentRow();
 
@@ -281,6 +283,7 @@ private:
     FilterBox* filterBox_;
     Navigator* navigator_;
     RowIndicator* indicator_;
+    QMetaObject::Connection editsDue_; // the data source asking for the open editor's value
 
     std::vector<GridColumn> design_;
     db::Sort designSort_;

@@ -486,9 +486,8 @@ int GridView::deleteSelected() {
     return deleted;
 }
 
-void GridView::finishEditing() {
-    tree_->finishEditing();
-    frozen_->finishEditing();
+bool GridView::finishEditing() {
+    return tree_->finishEditing() && frozen_->finishEditing();
 }
 
 void GridView::editCurrentRow() {

@@ -7,15 +7,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QValidator>
+#include <QWindow>
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace pelmo::ui {
@@ -482,13 +487,58 @@ bool discardsTyping(QWidget* widget) {
     return QString(button->text()).remove(u'&').trimmed() == QLatin1String("Cancel");
 }
 
+// A window whose close stands for its Cancel: a dialog with a Cancel button, which a dialog's close
+// presses in effect.
+bool closesAsCancel(QWidget& window) {
+    if (!qobject_cast<QDialog*>(&window)) return false;
+    const QList<QAbstractButton*> buttons = window.findChildren<QAbstractButton*>();
+    return std::any_of(buttons.begin(), buttons.end(), [&window](QAbstractButton* button) {
+        return button->window() == &window && discardsTyping(button);
+    });
+}
+
+// The widget a mouse press is for. The window system gives a press to the window first, before any
+// widget has it and before the focus moves: there it is the widget under the mouse.
+QWidget* pressedWidget(QObject* watched, const QMouseEvent& press) {
+    if (auto* widget = qobject_cast<QWidget*>(watched)) return widget;
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window) return nullptr;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    const auto top = std::find_if(windows.begin(), windows.end(),
+                                  [window](QWidget* widget) { return widget->windowHandle() == window; });
+    if (top == windows.end()) return nullptr;
+    QWidget* under = (*top)->childAt(press.position().toPoint());
+    return under ? under : *top;
+}
+
+// Whether `object` is the box or one of its parts (its text, its calendar).
+bool partOf(const QObject& box, const QObject* object) {
+    for (; object; object = object->parent())
+        if (object == &box) return true;
+    return false;
+}
+
+const QLatin1String FilterName("WholeDateTyping");
+
 // Watches every event of the application for the key presses and focus changes of date and time
 // boxes. While the user types over a box's whole text, the box's line edit is a plain one: its
 // validator is off and its signals held, so that the box's section logic neither rejects nor
 // rearranges a half-typed text.
+//
+// A plain box's value is what it shows after every key, so whatever the user does next acts on it.
+// Here the text is read whenever the user leaves the box, whichever way: the focus moving on, a key
+// that reaches a command, a mouse press anywhere outside the box (a tool button, a menu bar or a grid
+// takes no focus from it), the box's window closing, and a post or move of the row the box is
+// bound to (readTypedText). A text refused stops what was asked, as a refused Tab does.
 class WholeTyping final : public QObject {
 public:
     using QObject::QObject;
+
+    // Reads what is typed in a box within `within`, as leaving it would.
+    bool readIn(QWidget& within) {
+        if (!typing_ || !partOf(within, typing_)) return true;
+        return settle(*typing_).has_value();
+    }
 
 private:
     // Reads what was typed and gives it to the box: the section the text's last part went to (none for
@@ -536,9 +586,46 @@ private:
         showValue(box);
     }
 
+    // A mouse press outside the box leaves it: the text is read (given up for Cancel) before the press
+    // reaches anything; true when it was refused and the press stops.
+    bool refusesPress(QObject* watched, const QMouseEvent& press) {
+        QWidget* pressed = pressedWidget(watched, press);
+        if (!pressed || partOf(*typing_, pressed)) return false;
+        if (discardsTyping(pressed)) {
+            discard(*typing_);
+            return false;
+        }
+        return !settle(*typing_);
+    }
+
+    // The box's window closing (its title bar's close, or a command's) leaves the box as the focus
+    // leaving it does, but for a dialog whose close is its Cancel; a refused text keeps the window
+    // open. False when the close stops.
+    bool letsClose(QEvent& close) {
+        if (closesAsCancel(*typing_->window())) {
+            discard(*typing_);
+            return true;
+        }
+        if (settle(*typing_)) return true;
+        close.ignore();
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            // A press sent to a widget directly moves the focus before anything else sees it: when
+            // that focus change was refused, the press stops here and the focus goes back.
+            if (const QPointer<QDateTimeEdit> refused = std::exchange(refusedPress_, nullptr)) {
+                refused->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+            if (typing_ && refusesPress(watched, *static_cast<QMouseEvent*>(event))) return true;
+        } else if (type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) {
+            refusedPress_ = nullptr;
+        }
+        if (type == QEvent::Close && typing_ && watched == typing_->window()) return !letsClose(*event);
         if (type == QEvent::Shortcut && typing_) {
             // A button's Alt key or a menu's shortcut acts on the box's value, as it would on a plain
             // box's, where each key has reached the value already: the text is read first (or given up
@@ -564,8 +651,8 @@ protected:
             if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
             if (reason == Qt::MouseFocusReason && discardsTyping(QApplication::focusWidget()))
                 discard(*box);
-            else
-                settle(*box);
+            else if (!settle(*box) && reason == Qt::MouseFocusReason)
+                refusedPress_ = box;
             return false;
         }
         case QEvent::MouseButtonPress:
@@ -643,16 +730,24 @@ private:
 
     QPointer<QDateTimeEdit> typing_;
     QPointer<const QValidator> validator_;
+    QPointer<QDateTimeEdit> refusedPress_; // the box a press's focus change was refused for
 };
 
 } // namespace
 
 void readTypedDatesWhole(QCoreApplication& application) {
-    const QString name = QStringLiteral("WholeDateTyping");
-    if (application.findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    if (application.findChild<QObject*>(FilterName, Qt::FindDirectChildrenOnly)) return;
     auto* typing = new WholeTyping(&application);
-    typing->setObjectName(name);
+    typing->setObjectName(FilterName);
     application.installEventFilter(typing);
+}
+
+bool readTypedText(QWidget& within) {
+    QCoreApplication* application = QCoreApplication::instance();
+    auto* typing = application ? dynamic_cast<WholeTyping*>(application->findChild<QObject*>(
+                                     FilterName, Qt::FindDirectChildrenOnly))
+                               : nullptr;
+    return !typing || typing->readIn(within);
 }
 
 } // namespace pelmo::ui

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QCoreApplication;
+class QWidget;
 
 namespace pelmo::ui {
 
@@ -31,5 +32,11 @@ std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& d
 // Makes every date and time box of the application read whole typing as above; the application
 // object calls it once.
 void readTypedDatesWhole(QCoreApplication& application);
+
+// Reads a text typed over the whole of a box within `within` (or `within` itself) into the box's
+// value now, as leaving the box does: false when the text is refused (the user is told and the box
+// keeps its value), true otherwise, also when nothing is being typed there. Whatever settles a row
+// or a window from its boxes (a post, a grid's open cell) asks this first.
+bool readTypedText(QWidget& within);
 
 } // namespace pelmo::ui

@@ -448,6 +448,74 @@ TEST_F(DbFixture, DisableControlsNestsAndResyncsOnce) {
     EXPECT_EQ(again.recordCount(), 5);
 }
 
+// An editor bound to the table may hold a value it has not written (a date still being typed): a post
+// or a move asks for it first, so that it is posted with its row, and one the editor refuses stops the
+// post or the move where it was.
+TEST_F(DbFixture, AnEditorsHeldValueIsWrittenBeforeAPostOrAMoveAndARefusalStopsThem) {
+    addPerson("Ann");
+    addPerson("Bob");
+    const struct {
+        const char* what;
+        bool editFirst;
+        std::function<void(DataSet&)> step;
+        std::optional<QString> held; // nullopt: the editor refuses what it holds
+        QStringList names;           // stored afterwards, in order
+        bool editing;
+        int position;
+    } cases[] = {
+        {"post", true, [](DataSet& t) { t.post(); }, "Al", {"Al", "Bob"}, false, 0},
+        {"next from browsing", false, [](DataSet& t) { t.next(); }, "Al", {"Al", "Bob"}, false, 1},
+        {"next while editing", true, [](DataSet& t) { t.next(); }, "Al", {"Al", "Bob"}, false, 1},
+        {"the check before a window settles", false, [](DataSet& t) { t.collectEdits(); }, "Al", {"Ann", "Bob"},
+         true, 0},
+        {"post, refused", true, [](DataSet& t) { t.post(); }, std::nullopt, {"Ann", "Bob"}, true, 0},
+        {"next, refused", false, [](DataSet& t) { t.next(); }, std::nullopt, {"Ann", "Bob"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = people();
+        t->first();
+        DataSource source(t.get());
+        bool held = true;
+        QObject::connect(&source, &DataSource::editsDue, [&](bool* refused) {
+            if (!std::exchange(held, false)) return; // written once
+            if (!c.held) {
+                *refused = true;
+                return;
+            }
+            t->edit();
+            t->setValue("Name", *c.held);
+        });
+        if (c.editFirst) t->edit();
+        if (c.held)
+            c.step(*t);
+        else
+            EXPECT_THROW(c.step(*t), Abort);
+        EXPECT_EQ(t->editing(), c.editing);
+        EXPECT_EQ(t->currentPosition(), c.position);
+        t->cancel();
+        EXPECT_EQ(column(*t, "Name"), c.names);
+        if (t->locate("Name", "Al")) {
+            t->edit();
+            t->setValue("Name", "Ann");
+            t->post();
+        }
+    }
+    // A run of writes with the controls disabled asks no editor.
+    auto t = people();
+    DataSource source(t.get());
+    int asked = 0;
+    QObject::connect(&source, &DataSource::editsDue, [&](bool*) { ++asked; });
+    {
+        ControlsGuard quiet(*t);
+        t->first();
+        t->edit();
+        t->post();
+        t->next();
+    }
+    EXPECT_EQ(asked, 0);
+}
+
 TEST_F(DbFixture, EventsRunInOrderAndMayReenter) {
     Subscriptions subs;
     auto t = people();

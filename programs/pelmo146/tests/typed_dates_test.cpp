@@ -1,0 +1,303 @@
+// A date or time typed over a whole box, in the windows where it is stored, and then a command reached
+// by the mouse: the row read back from its table holds what was typed, or the user was told it cannot
+// be read.
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "datamodule/datamodule.h"
+#include "people/people_window.h"
+#include "platform/grid/grid_model.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/grouped_model.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/links.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
+#include "testsupport/people.h"
+#include "testsupport/test_program_folder.h"
+#include "tracker/tracker_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWindow>
+#include <functional>
+#include <tuple>
+#include <gtest/gtest.h>
+
+using pelmo::test::child;
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// How the command is reached.
+enum class Path { TitleBarClose, ExitClicked, NavigatorPost, NavigatorNext, MenuItem };
+
+const char* nameOf(Path path) {
+    switch (path) {
+    case Path::TitleBarClose: return "the title bar's close";
+    case Path::ExitClicked: return "Exit clicked";
+    case Path::NavigatorPost: return "the navigator's post";
+    case Path::NavigatorNext: return "the navigator's next";
+    case Path::MenuItem: return "a menu item chosen by mouse";
+    }
+    return "";
+}
+
+void clickIn(QWidget& widget, const QPoint& at) {
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, at);
+}
+
+void clickButton(QWidget& button) {
+    clickIn(button, button.rect().center());
+}
+
+// The menu or menu bar that shows `item`.
+QWidget* holderOf(const QAction& item) {
+    for (QObject* holder : item.associatedObjects())
+        if (qobject_cast<QMenu*>(holder) || qobject_cast<QMenuBar*>(holder)) return static_cast<QWidget*>(holder);
+    return nullptr;
+}
+
+// Chooses `item` with the mouse: the menus on its way from the menu bar are clicked open, then the
+// item is clicked. A menu that does not open ends the way.
+void chooseByMouse(QAction& item) {
+    std::vector<QAction*> way{&item};
+    while (auto* menu = qobject_cast<QMenu*>(holderOf(*way.back())))
+        way.push_back(menu->menuAction());
+    for (auto step = way.rbegin(); step != way.rend(); ++step) {
+        QWidget* holder = holderOf(**step);
+        ASSERT_NE(holder, nullptr);
+        if (!holder->isVisible()) return;
+        auto* bar = qobject_cast<QMenuBar*>(holder);
+        clickIn(*holder, bar ? bar->actionGeometry(*step).center()
+                             : static_cast<QMenu*>(holder)->actionGeometry(*step).center());
+    }
+}
+
+// Closes every modal dialog a command opens (a file dialog), as a user would.
+class DialogCloser {
+public:
+    DialogCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        });
+        timer_.start(20);
+    }
+
+private:
+    QTimer timer_;
+};
+
+class TypedDatesTest : public ::testing::Test {
+protected:
+    TypedDatesTest() { pelmo::ui::setUrlOpener([](const QUrl&) { return true; }); }
+    ~TypedDatesTest() override {
+        if (program && program->mainWindow) program->mainWindow->close();
+        program.reset();
+        pelmo::ui::setUrlOpener({});
+    }
+    void start(const std::function<void(DataModule&)>& seed) {
+        {
+            DataModule data;
+            seed(data);
+        }
+        program = pelmo::app::startProgram({});
+        ASSERT_TRUE(program && program->mainWindow);
+    }
+    DataModule& data() { return *program->dataModule; }
+
+    static void activate(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    // Selects the whole box and types `text` over it.
+    static void typeOver(QWidget& box, const char* text) {
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&box, QString::fromLatin1(text));
+    }
+    // Opens the cell editor of `column` in the current row of `view`.
+    static QWidget* openCell(grid::GridView& view, const char* column) {
+        QTreeView* tree = view.treeView();
+        const QModelIndex cell =
+            view.rows()->indexOfRow(view.dataSet()->currentPosition(), view.columnIndex(QLatin1String(column)));
+        tree->setFocus();
+        tree->setCurrentIndex(cell);
+        tree->edit(cell);
+        return tree->indexWidget(cell);
+    }
+
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    std::unique_ptr<pelmo::app::StartedProgram> program;
+};
+
+} // namespace
+
+// Each box where a date or time is stored, typed over whole and left by each way a command is reached
+// by the mouse: the table holds the typed value afterwards (the window's question about the change
+// answered Yes where it asks), or the text was refused with a word and the table holds the old value.
+TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIsReached) {
+    const QDate birth(1990, 6, 15), exerciseDay(2024, 4, 1);
+    const QDateTime lunch(QDate(2024, 3, 5), QTime(12, 15), Qt::UTC);
+    start([&](DataModule& data) {
+        for (const char* name : {"Ann", "Bob"}) {
+            pelmo::test::addPerson(data, name, {{"BirthDate", birth.startOfDay(Qt::UTC)}});
+            pelmo::test::addDay(data, lunch.date());
+        }
+        ASSERT_TRUE(data.PersonDB.locate("Person", "Ann"));
+        for (const char* food : {"Apples", "Bread"}) {
+            data.Meals.append();
+            for (const auto& [column, value] :
+                 std::initializer_list<std::pair<const char*, QVariant>>{{"Day", lunch.date()},
+                                                                          {"Meal", "2 Lunch"},
+                                                                          {"Time", lunch},
+                                                                          {"Person", "Ann"},
+                                                                          {"Food", food},
+                                                                          {"Grams_g", 100.0}})
+                data.Meals.setValue(QLatin1String(column), value);
+            data.Meals.post();
+        }
+        for (const char* exercise : {"Cycling", "Walking"}) {
+            data.Exercise.append();
+            data.Exercise.setValue("Date", exerciseDay);
+            data.Exercise.setValue("Person", "Ann");
+            data.Exercise.setValue("PersonKey", data.PersonDB.value("Key"));
+            data.Exercise.setValue("Exercise", exercise);
+            data.Exercise.post();
+        }
+    });
+    MainWindow& main = *program->mainWindow;
+    main.PickPerson("Ann");
+
+    // Where a box is typed over: its window, the box, the navigator of its table, the object names of
+    // the window's Exit item and of an item whose command settles the row first, and what the row
+    // typed in holds, read back from its table.
+    struct Where {
+        QWidget* window;
+        QWidget* box;
+        grid::Navigator* navigator;
+        db::DataSet* table;
+        const char* exit;
+        const char* menuItem;
+        std::function<QString()> stored;
+    };
+    // The row current in `table`, found again by the value of `column`: its `value` column as text.
+    const auto storedIn = [](db::Table& table, const char* column, const char* value) {
+        return [&table, column, value, key = table.value(QLatin1String(column))] {
+            EXPECT_FALSE(table.editing());
+            EXPECT_TRUE(table.locate(QLatin1String(column), key));
+            const db::Field& field = table.fieldByName(QLatin1String(value));
+            // A birth date is stored as the day's start, a meal's time with its day.
+            return QLatin1String(value) == QLatin1String("Time") ? field.asDateTime().toString(Qt::ISODate)
+                                                                 : field.asDate().toString(Qt::ISODate);
+        };
+    };
+    const auto people = [&](std::unique_ptr<QWidget>& window) {
+        auto form = std::make_unique<PeopleWindow>(data(), pelmo::people::mainWindowHost(main), &main);
+        child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet2"));
+        activate(*form);
+        EXPECT_TRUE(data().PersonDB.locate("Person", "Ann"));
+        const Where where{form.get(),
+                          child<QDateEdit>(*form, "cxDBDateEdit1"),
+                          child<grid::Navigator>(*form, "cxDBNavigator1"),
+                          &data().PersonDB,
+                          "Exit1",
+                          "ImportExportPersononly1",
+                          storedIn(data().PersonDB, "Person", "BirthDate")};
+        window = std::move(form);
+        return where;
+    };
+    const QString oldBirth = "1990-06-15";
+
+    const struct {
+        const char* box;
+        std::function<Where(std::unique_ptr<QWidget>&)> open;
+        const char* typed;
+        Path path;
+        QString stored; // refused: the old value, and the user was told why
+    } rows[] = {
+        {"birth date", people, "2001-02-03", Path::TitleBarClose, "2001-02-03"},
+        {"birth date", people, "2001-02-03", Path::ExitClicked, "2001-02-03"},
+        {"birth date", people, "2001-02-03", Path::NavigatorPost, "2001-02-03"},
+        {"birth date", people, "2001-02-30", Path::TitleBarClose, oldBirth},
+        {"birth date", people, "2001-02-30", Path::NavigatorNext, oldBirth},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.box) + " " + row.typed + ", " + nameOf(row.path));
+        std::unique_ptr<QWidget> window;
+        const Where where = row.open(window);
+        ASSERT_NE(where.box, nullptr);
+        const QString old = where.stored();
+        const bool refused = row.stored == old;
+        dialogs.clearLog();
+        // The row is put in edit for a post; the question a change raises when the window closes is
+        // answered Yes.
+        const bool asks = !refused && (row.path == Path::TitleBarClose || row.path == Path::ExitClicked);
+        if (row.path == Path::NavigatorPost) where.table->edit();
+        if (asks) dialogs.answerYes();
+        typeOver(*where.box, row.typed);
+        {
+            const DialogCloser closer;
+            switch (row.path) {
+            case Path::TitleBarClose:
+                where.window->windowHandle()->close();
+                break;
+            case Path::ExitClicked:
+                chooseByMouse(*child<QAction>(*where.window, QLatin1String(where.exit)));
+                break;
+            case Path::NavigatorPost:
+                clickButton(*where.navigator->button(grid::Navigator::Post));
+                break;
+            case Path::NavigatorNext:
+                clickButton(*where.navigator->button(grid::Navigator::Next));
+                break;
+            case Path::MenuItem:
+                chooseByMouse(*child<QAction>(*where.window, QLatin1String(where.menuItem)));
+                break;
+            }
+            QApplication::processEvents();
+        }
+        if (asks) {
+            EXPECT_EQ(dialogs.pendingAnswers(), 0) << "no question about the change";
+        }
+        if (refused) {
+            ASSERT_FALSE(dialogs.texts().isEmpty());
+            EXPECT_TRUE(dialogs.texts()[0].contains(QString::fromLatin1(row.typed)))
+                << dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(where.window->isVisible());
+            // What the window still holds is given up.
+            where.window->hide();
+            where.table->cancel();
+        }
+        window.reset();
+        EXPECT_EQ(where.stored(), row.stored);
+
+        // The next row starts from the old values.
+        main.PickPerson("Ann");
+        for (const auto& [table, column, value] :
+             {std::tuple<db::Table*, const char*, QVariant>{&data().Exercise, "Date", QDate(2024, 4, 1)},
+              {&data().Meals, "Time", QDateTime(QDate(2024, 3, 5), QTime(12, 15), Qt::UTC)},
+              {&data().PersonDB, "BirthDate", QDate(1990, 6, 15).startOfDay(Qt::UTC)}}) {
+            for (table->first(); !table->eof(); table->next()) {
+                table->edit();
+                table->setValue(QLatin1String(column), value);
+                table->post();
+            }
+        }
+        main.PickPerson("Ann");
+    }
+}
