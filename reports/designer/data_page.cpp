@@ -251,7 +251,9 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     layout->addWidget(new QLabel(QStringLiteral("Statement:"), this));
     layout->addWidget(preview_, 1);
     layout->addWidget(buttons);
+    // As large as that where the screen has room; on a smaller one within it, over the designer.
     resize(760, 720);
+    pelmo::ui::placeOver(*this, parent);
     updatePreview();
 }
 
@@ -591,7 +593,9 @@ SqlEditDialog::SqlEditDialog(const report::SqlDataSetDef& dataSet, QStringList t
                    this));
     layout->addLayout(texts, 1);
     layout->addWidget(buttons);
+    // As large as that where the screen has room; on a smaller one within it, over the designer.
     resize(860, 420);
+    pelmo::ui::placeOver(*this, parent);
 }
 
 void SqlEditDialog::fillValues() {
