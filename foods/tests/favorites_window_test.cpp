@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QScreen>
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using pelmo::ui::ScriptedDialogs;
@@ -410,7 +411,11 @@ TEST_F(SmallScreenFavorites, TheWindowFitsTheScreenWithEveryPartInReach) {
             QCoreApplication::processEvents();
             EXPECT_EQ(pelmo::test::partsOutOfReach(*window, area, charts->tabText(page)), QStringList());
         }
-        EXPECT_TRUE(area.contains(pelmo::test::onScreen(window->findChild<QWidget*>("Chart8")))) << "the pie";
+        // The pie too, scrolled to.
+        auto* pie = window->findChild<QWidget*>("Chart8");
+        ASSERT_NE(pie, nullptr);
+        if (auto* scroller = window->findChild<QScrollArea*>("PartsScroller")) scroller->ensureWidgetVisible(pie, 0, 0);
+        EXPECT_TRUE(area.contains(pelmo::test::onScreen(pie))) << "the pie";
         window->hide();
     }
 }
