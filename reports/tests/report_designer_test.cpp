@@ -1622,6 +1622,8 @@ TEST_F(SmallScreen, TheDesignerFitsTheScreenWithItsPropertyValuesAndWholePalette
 TEST_F(SmallScreen, TheDataSetDialogsFitTheScreenWithEveryControlInReach) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     if (area.width() > 800 || area.height() > 600) GTEST_SKIP() << "needs a screen of 800 x 600 pixels";
+    designer->show(); // as the dialogs open from it
+    QCoreApplication::processEvents();
     pelmo::reports::QueryBuilderDialog builder(pelmo::reports::DataDictionary::read(window.explorer()), {},
                                                designer);
     builder.chooseTables({"Person", "Weights"});
