@@ -165,8 +165,8 @@ TEST_F(FoodDatabaseWindowTest, ALongUnitShowsFromItsStartInAWideBox) {
     const QString unit = QStringLiteral("cup, quartered or chopped");
     const QString food = foodAt(3);
     setFood(food, {{"Unit", unit}, {"Amount", 1.0}, {"Grams_g", 125.0}});
-    window->resize(1600, 1000);
     window->show();
+    window->resize(1600, 1000); // wider than the screen: shown first, the window opens within it
     foods.first();
     ASSERT_TRUE(foods.locate("Food", food));
     QCoreApplication::processEvents();
