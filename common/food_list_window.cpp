@@ -13,6 +13,7 @@
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/mnemonics.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -23,12 +24,60 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace pelmo::common {
 
 using pelmo::ui::Dialogs;
+
+namespace {
+
+// The parts of `window`, scrolled when the window is smaller than they need (a small screen). It asks
+// for the room its parts would like. Before the window first shows without a size of its own, it
+// gives the window the size its parts need unscrolled (and no less than Qt's usual first size), which
+// the window's placement then fits to the screen.
+class PartsScroller : public QScrollArea {
+public:
+    explicit PartsScroller(QMainWindow* window) : QScrollArea(window), window_(window) {
+        setObjectName(QStringLiteral("PartsScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        window->installEventFilter(this);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        return whole_ && widget() ? widget()->minimumSizeHint() : QScrollArea::minimumSizeHint();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Polish && !window_->testAttribute(Qt::WA_Resized) &&
+            window_->layout()) {
+            const auto measure = [this](bool whole) {
+                whole_ = whole;
+                updateGeometry();
+                window_->layout()->invalidate();
+            };
+            measure(true);
+            const QSize parts = window_->layout()->totalMinimumSize();
+            measure(false);
+            QSize usual = window_->sizeHint();
+            if (const QScreen* shown = window_->screen())
+                usual = usual.boundedTo(shown->availableGeometry().size() * 2 / 3);
+            window_->resize(usual.expandedTo(parts));
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    QMainWindow* window_;
+    bool whole_ = false;
+};
+
+} // namespace
 
 FoodListWindow::FoodListWindow(DataModule& data, QWidget* parent, const QString& objectName,
                                const QString& caption)
@@ -38,6 +87,8 @@ FoodListWindow::FoodListWindow(DataModule& data, QWidget* parent, const QString&
     : QMainWindow(parent, Qt::Tool), listData_(data) {
     setObjectName(objectName);
     setWindowTitle(caption);
+    // Its own keys (Alt+X, its Exit) are not the main window's while it is active.
+    pelmo::ui::keepOwnShortcutsFirst(this);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -151,6 +202,10 @@ void FoodListWindow::layOut(QWidget* header) {
     layout->addWidget(recalcPanel);
     layout->addWidget(rowNameLabel);
     layout->addWidget(splitter, 1);
+    // On a screen smaller than the parts need, the window keeps within it and its parts scroll.
+    auto* scroller = new PartsScroller(this);
+    scroller->setWidget(takeCentralWidget());
+    setCentralWidget(scroller);
 }
 
 void FoodListWindow::enableAdds(bool toMeal, bool toRecipe, bool toSearchReplace) {

@@ -4,13 +4,26 @@
 
 namespace pelmo::nutrition {
 
+namespace {
+
+// The days between the two moments, either way round, with the fraction of a day: calendar days and
+// times of day apart, each moment read on its own clock. A birth date is stored without a zone, so an
+// age counted between instants would turn at another hour in each zone, and move at a change of clock.
+// Every age the programs show or print counts this way.
+double ageDaySpan(const QDateTime& birth, const QDateTime& now) {
+    const qint64 days = birth.date().daysTo(now.date());
+    const int msecs = now.time().msecsSinceStartOfDay() - birth.time().msecsSinceStartOfDay();
+    return std::fabs(double(days) + double(msecs) / 86'400'000.0);
+}
+
+} // namespace
+
 int ageInYears(const QDateTime& birth, const QDateTime& now) {
-    const double days = std::fabs(double(birth.msecsTo(now))) / 86400000.0;
-    return int(days / 365.25);
+    return int(ageDaySpan(birth, now) / 365.25);
 }
 
 PersonAge personAge(const QDateTime& birth, const QDateTime& now) {
-    const double days = std::fabs(double(birth.msecsTo(now))) / 86'400'000.0;
+    const double days = ageDaySpan(birth, now);
     return {int(days / 365.25), int(days / 30.4375) % 12};
 }
 

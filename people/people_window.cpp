@@ -654,6 +654,10 @@ void PeopleWindow::finishClosing() {
 }
 
 void PeopleWindow::showAge() {
+    showAgeAt(QDateTime::currentDateTime());
+}
+
+void PeopleWindow::showAgeAt(const QDateTime& now) {
     // The editor shows its smallest date for a person without a birth date.
     const QDate birth = birthDateEdit->date();
     QString years;
@@ -663,7 +667,7 @@ void PeopleWindow::showAge() {
         // made); the editor shows the date alone, which counts from midnight once the user picks one.
         const QDateTime stored = dm_.PersonDB.fieldByName(pelmo::col::BirthDate).asDateTime();
         const PersonAge age =
-            personAge(stored.date() == birth ? stored : birth.startOfDay(), QDateTime::currentDateTime());
+            personAge(stored.date() == birth ? stored : birth.startOfDay(), now);
         years = QString::number(age.years);
         months = QString::number(age.months);
     }

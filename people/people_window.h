@@ -2,6 +2,7 @@
 #include "datamodule/window_hooks.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -94,8 +95,9 @@ public:
     void enterPage();
     // The window grows to show every page unscrolled, as far as its screen has room.
     void fitToPages();
-    // The age labels of "Personal In&fo" from the birth date editor.
+    // The age labels of "Personal In&fo" from the birth date editor, now or at the moment given.
     void showAge();
+    void showAgeAt(const QDateTime& now);
     void pickUnits(); // the units of measure picker
     // "&Manage DRI's"
     void openDRIPlanner();

@@ -3,6 +3,7 @@
 #include "common/pending_edit.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
+#include "nutrition/body_formulas.h"
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
 #include "platform/ui/dialogs.h"
@@ -50,12 +51,8 @@ grid::GridFiles gridFiles(const TrackerGrid& grid) {
 }
 
 int ageInYears(const QDateTime& birth, const QDateTime& now) {
-    // Calendar days and the time of day apart, so that a change of clock (summer time) between
-    // the two moves nothing.
-    const double days = double(birth.date().daysTo(now.date())) +
-                        double(now.time().msecsSinceStartOfDay() - birth.time().msecsSinceStartOfDay()) /
-                            86400000.0;
-    return int(std::floor(days / 365.25));
+    // As every window and report counts an age.
+    return nutrition::ageInYears(birth, now);
 }
 
 namespace {

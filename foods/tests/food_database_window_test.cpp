@@ -11,6 +11,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/screen_reach.h"
 #include "testsupport/small_disk.h"
 #include "testsupport/test_program_folder.h"
 
@@ -25,6 +26,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QTabWidget>
+#include <QScreen>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using pelmo::ui::ScriptedDialogs;
@@ -160,8 +165,8 @@ TEST_F(FoodDatabaseWindowTest, ALongUnitShowsFromItsStartInAWideBox) {
     const QString unit = QStringLiteral("cup, quartered or chopped");
     const QString food = foodAt(3);
     setFood(food, {{"Unit", unit}, {"Amount", 1.0}, {"Grams_g", 125.0}});
-    window->resize(1600, 1000);
     window->show();
+    window->resize(1600, 1000); // wider than the screen: shown first, the window opens within it
     foods.first();
     ASSERT_TRUE(foods.locate("Food", food));
     QCoreApplication::processEvents();
@@ -418,6 +423,45 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     window->close();
     for (const QString& file : {ini, layout, style})
         EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
+}
+
+} // namespace
+
+namespace {
+
+// Run by a test entry of its own on a screen of 1024 x 768 pixels (and skipped on larger ones).
+class SmallScreenFoodDatabase : public FoodDatabaseWindowTest {};
+
+// The window opens on the screen with every part in reach, on every page of its charts, at its first
+// size and from a placement kept on a larger screen.
+TEST_F(SmallScreenFoodDatabase, TheWindowFitsTheScreenWithEveryPartInReach) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() > 1024 || area.height() > 768) GTEST_SKIP() << "needs a screen of 1024 x 768 pixels";
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "placement kept" : "first size");
+        if (kept) {
+            ASSERT_TRUE(pelmo::test::keepPlacement(pelmo::ui::ProgramFolder::filePath("pm146fooddb.ini"), "Form3",
+                                                   QRect(540, 288, 1165, 700)));
+        }
+        window->show();
+        QCoreApplication::processEvents();
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << ", " << frame.y() << " " << frame.width() << " x "
+                                          << frame.height();
+        auto* charts = window->findChild<QTabWidget*>();
+        ASSERT_NE(charts, nullptr);
+        for (int page = 0; page < charts->count(); ++page) {
+            charts->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(pelmo::test::partsOutOfReach(*window, area, charts->tabText(page)), QStringList());
+        }
+        // The pie too, scrolled to.
+        auto* pie = window->findChild<QWidget*>("Chart8");
+        ASSERT_NE(pie, nullptr);
+        if (auto* scroller = window->findChild<QScrollArea*>("PartsScroller")) scroller->ensureWidgetVisible(pie, 0, 0);
+        EXPECT_TRUE(area.contains(pelmo::test::onScreen(pie))) << "the pie";
+        window->hide();
+    }
 }
 
 } // namespace

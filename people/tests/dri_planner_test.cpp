@@ -7,14 +7,18 @@
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
+#include "platform/ui/program_folder.h"
 #include "testsupport/child.h"
+#include "testsupport/screen_reach.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -337,6 +341,37 @@ TEST_F(DRIPlannerTest, MakeIntoDRIPlanOpensThePlannerOnTheNewPlan) {
         }));
     EXPECT_EQ(dm->DRI_Plan.recordCount(), plans + 1);
     people.close();
+}
+
+} // namespace
+
+namespace {
+
+// Run by a test entry of its own on a screen of 1024 x 768 pixels (and skipped on larger ones).
+class SmallScreenDriPlanner : public DRIPlannerTest {};
+
+// The planner opens on the screen with every part in reach, at its first size and from a placement
+// kept on a larger screen.
+TEST_F(SmallScreenDriPlanner, TheWindowFitsTheScreenWithEveryPartInReach) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() > 1024 || area.height() > 768) GTEST_SKIP() << "needs a screen of 1024 x 768 pixels";
+    addPerson("Alice", goals);
+    addPlan("AAA First", {{"Vit_C_mg", 75.0}});
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "placement kept" : "first size");
+        if (kept) {
+            ASSERT_TRUE(pelmo::test::keepPlacement(pelmo::ui::ProgramFolder::filePath("pm146dri.ini"), "Form11",
+                                                   QRect(540, 288, 1100, 700)));
+        }
+        DriPlannerWindow planner(*dm, AgeLabels{});
+        planner.show();
+        QCoreApplication::processEvents();
+        const QRect frame = planner.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << ", " << frame.y() << " " << frame.width() << " x "
+                                          << frame.height();
+        EXPECT_EQ(pelmo::test::partsOutOfReach(planner, area), QStringList());
+        planner.reject();
+    }
 }
 
 } // namespace

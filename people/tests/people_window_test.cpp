@@ -8,7 +8,10 @@
 #include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
+#include "tracker/tracker_commands.h"
+#include "testsupport/birthday_morning.h"
 #include "testsupport/child.h"
+#include "testsupport/clock_change.h"
 #include "testsupport/quiet_main_window.h"
 
 #include <QAbstractButton>
@@ -392,6 +395,28 @@ TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
         "The birth date cannot be after today. Please enter the date this person was born."))
         << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(dm->PersonDB.value("BirthDate").toDateTime(), bobsBirth);
+}
+
+// The age turns on the birthday at the same hour of the local clock in every zone, as the Progress
+// Tracker counts it: the stored birth date carries no zone to set against the moment now.
+TEST_F(PeopleWindowTest, PersonalInfoAndTheTrackerTurnTheAgeAtTheSameLocalHourInEveryZone) {
+    addPerson("Alice");
+    dm->PersonDB.edit();
+    dm->PersonDB.setValue("BirthDate", pelmo::test::birthdayBirth.startOfDay());
+    dm->PersonDB.post();
+    std::unique_ptr<PeopleWindow> form = openWindow();
+    for (const char* zone : pelmo::test::birthdayZones) {
+        const pelmo::test::TimeZoneScope inZone(zone);
+        for (const pelmo::test::BirthdayMoment& m : pelmo::test::birthdayMoments) {
+            SCOPED_TRACE(testing::Message() << zone << ' ' << m);
+            form->showAgeAt(m.now());
+            EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(), QString::number(m.years));
+            EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text(), QString::number(m.months));
+            EXPECT_EQ(pelmo::tracker::ageInYears(dm->PersonDB.fieldByName("BirthDate").asDateTime(), m.now()),
+                      m.years);
+        }
+    }
+    form->close();
 }
 
 // A birth date typed over the whole box, in the form it shows or as digits, is taken whole: not the

@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QShortcutEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <map>
@@ -97,6 +101,98 @@ QStringList mnemonicClashes(const QWidget* window) {
             clashes << QStringLiteral("menu %1, %2").arg(menu->objectName(), clash);
     }
     return clashes;
+}
+
+namespace {
+
+// The window a short cut's owner acts in: a menu's is the window it opens from.
+QWidget* windowOf(QObject* owner) {
+    QWidget* widget = qobject_cast<QWidget*>(owner);
+    if (auto* action = qobject_cast<QAction*>(owner)) {
+        for (QObject* user : action->associatedObjects())
+            if ((widget = qobject_cast<QWidget*>(user))) break;
+    } else if (auto* shortcut = qobject_cast<QShortcut*>(owner)) {
+        widget = qobject_cast<QWidget*>(shortcut->parent());
+    }
+    while (qobject_cast<QMenu*>(widget))
+        widget = widget->parentWidget();
+    return widget ? widget->window() : nullptr;
+}
+
+// Does what `window`'s own holder of `key` does, as the holder does it for its short cut; false when
+// the window has none. A holder that is disabled does nothing, as it would alone.
+bool runOwnShortcut(QWidget* window, const QKeySequence& key) {
+    const auto shown = [window](const QWidget* w) { return w->window() == window && w->isVisible(); };
+    const auto mnemonic = [&key](const QString& text) { return QKeySequence::mnemonic(text) == key; };
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (!shown(bar)) continue;
+        for (QAction* item : bar->actions()) {
+            if (item->isSeparator() || !item->isVisible() || !mnemonic(item->text())) continue;
+            if (item->isEnabled()) {
+                if (item->menu())
+                    bar->setActiveAction(item);
+                else
+                    item->trigger();
+            }
+            return true;
+        }
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!shown(button) || button->shortcut() != key) continue;
+        if (button->isEnabled()) {
+            if (button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::ShortcutFocusReason);
+            button->animateClick();
+        }
+        return true;
+    }
+    for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
+        if (!shown(tabs)) continue;
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i) || !mnemonic(tabs->tabText(i))) continue;
+            if (tabs->isEnabled() && tabs->isTabEnabled(i)) tabs->setCurrentIndex(i);
+            return true;
+        }
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        QWidget* buddy = label->buddy();
+        if (!buddy || !shown(label) || !mnemonic(label->text())) continue;
+        if (buddy->isEnabled() && buddy->focusPolicy() != Qt::NoFocus) buddy->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (!action->shortcuts().contains(key) || action->shortcutContext() == Qt::WidgetShortcut ||
+            windowOf(action) != window)
+            continue;
+        if (action->isEnabled()) action->trigger();
+        return true;
+    }
+    return false;
+}
+
+class OwnShortcutsFirst : public QObject {
+public:
+    explicit OwnShortcutsFirst(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut || QApplication::activeWindow() != window_) return false;
+        const auto* shortcut = static_cast<const QShortcutEvent*>(event);
+        const QWidget* at = windowOf(watched);
+        const QWidget* owner = window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
+        // The owner's holder of a key, or the window's own that Qt calls ambiguous because the owner
+        // has the key too: the window's own does it.
+        if (at == window_ ? !shortcut->isAmbiguous() : at != owner) return false;
+        return runOwnShortcut(window_, shortcut->key());
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+void keepOwnShortcutsFirst(QWidget* toolWindow) {
+    qApp->installEventFilter(new OwnShortcutsFirst(toolWindow));
 }
 
 } // namespace pelmo::ui

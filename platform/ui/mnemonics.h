@@ -12,4 +12,11 @@ namespace pelmo::ui {
 // Hidden items count, since each shows in some state of the window.
 QStringList mnemonicClashes(const QWidget* window);
 
+// While `toolWindow` (a Qt::Tool window over its owner) is active, a key it has a short cut of its own
+// for does what its own does: its menu bar item, button, tab, label's buddy or action, and never the
+// owner's. Qt lets an active tool window's owner take its keys too, so a key both have (Alt+X for each
+// one's "E&xit") would reach whichever comes first, and the owner's Exit ends the program. Keys the
+// tool window has none of its own for still reach its owner.
+void keepOwnShortcutsFirst(QWidget* toolWindow);
+
 } // namespace pelmo::ui

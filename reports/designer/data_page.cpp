@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -134,6 +135,26 @@ void showRows(QWidget* owner, const QString& name, const TestRun& run) {
 
 // ---- QueryBuilderDialog ----
 
+namespace {
+
+// The dialog's controls in a scroller above its buttons: on a screen smaller than the controls need
+// the dialog keeps within it and they scroll, the buttons always in view. The controls' layout.
+QVBoxLayout* scrolledControls(QDialog* dialog, QWidget* buttons) {
+    auto* controls = new QWidget;
+    auto* scroller = new QScrollArea(dialog);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(controls);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->addWidget(scroller, 1);
+    outer->addWidget(buttons);
+    auto* layout = new QVBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+} // namespace
+
 QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList takenNames, QWidget* parent)
     : QDialog(parent), dictionary_(std::move(dictionary)), taken_(std::move(takenNames)) {
     setObjectName(QStringLiteral("QueryBuilderDialog"));
@@ -234,7 +255,7 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     lists->addLayout(fieldColumn);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name:"), name_);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = scrolledControls(this, buttons);
     layout->addLayout(form);
     layout->addLayout(lists, 2);
     layout->addWidget(
@@ -250,8 +271,9 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     layout->addLayout(sortButtons);
     layout->addWidget(new QLabel(QStringLiteral("Statement:"), this));
     layout->addWidget(preview_, 1);
-    layout->addWidget(buttons);
+    // As large as that where the screen has room; on a smaller one within it, over the designer.
     resize(760, 720);
+    pelmo::ui::placeOver(*this, parent);
     updatePreview();
 }
 
@@ -583,15 +605,16 @@ SqlEditDialog::SqlEditDialog(const report::SqlDataSetDef& dataSet, QStringList t
     auto* texts = new QHBoxLayout;
     texts->addWidget(sql_, 3);
     texts->addLayout(valueColumn, 1);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = scrolledControls(this, buttons);
     layout->addLayout(form);
     layout->addWidget(
         new QLabel(QStringLiteral("One SELECT statement; the values of :p1, :p2 ... are typed beside it, "
                                   "a date as 2024-Mar-02."),
                    this));
     layout->addLayout(texts, 1);
-    layout->addWidget(buttons);
+    // As large as that where the screen has room; on a smaller one within it, over the designer.
     resize(860, 420);
+    pelmo::ui::placeOver(*this, parent);
 }
 
 void SqlEditDialog::fillValues() {

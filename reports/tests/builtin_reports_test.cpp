@@ -12,6 +12,8 @@
 #include "reports/report_setup.h"
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
+#include "testsupport/birthday_morning.h"
+#include "testsupport/clock_change.h"
 #include "testsupport/golden.h"
 #include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
@@ -516,6 +518,30 @@ TEST_F(BuiltinReportsTest, PersonalDataPrintsEachPersonsRecordWithTheAge) {
     EXPECT_TRUE(texts.section("Bob Stone", 1).contains("|BirthDate||Sex|Male|Occupation:||BodyFrameType||Age:  "
                                                        "Years:||Months:||Preferred Measure|English|"))
         << texts.toStdString();
+}
+
+// The printed ages turn on the birthday at the same hour of the local clock in every zone, as the
+// Progress Tracker and the People window count them: the stored birth date carries no zone.
+TEST_F(BuiltinReportsTest, PrintedAgesTurnAtTheSameLocalHourInEveryZone) {
+    test::addPerson(dm, "Ann Walker", {{"BirthDate", test::birthdayBirth.startOfDay()}});
+    const QVariant stored = dm.Person_Tbl.fieldByName("BirthDate").value();
+    for (const char* zone : test::birthdayZones) {
+        const test::TimeZoneScope inZone(zone);
+        for (const test::BirthdayMoment& m : test::birthdayMoments) {
+            SCOPED_TRACE(testing::Message() << zone << ' ' << m);
+            const std::optional<nutrition::PersonAge> age = ageOf(stored, m.now());
+            ASSERT_TRUE(age);
+            EXPECT_EQ(age->years, m.years);
+            EXPECT_EQ(age->months, m.months);
+            const PersonalResults r =
+                personalCalcs(PersonFacts{"Male", "Metric", stored, 1, {}}, WeightFacts{80, "kgs"},
+                              MeasurementFacts{180, 95, 90, 38, 28, 17, 85}, m.now());
+            EXPECT_EQ(r.ageText, QStringLiteral("%1 yrs %2 mths").arg(m.years).arg(m.months));
+            // Harris-Benedict's men's formula takes 6.755 kcal a year of age.
+            ASSERT_TRUE(r.harrisBenedict);
+            EXPECT_NEAR(*r.harrisBenedict, 66.473 + 13.7516 * 80 + 5.0033 * 180 - 6.755 * m.years, 1e-9);
+        }
+    }
 }
 
 // The results stand on each person's newest rows; a person whose newest rows lack a value gets the

@@ -6,6 +6,7 @@
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/ini_file.h"
+#include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/designer/chart_points_dialog.h"
 #include "reports/designer/data_page.h"
@@ -21,6 +22,7 @@
 #include "reports/template_store.h"
 #include "testsupport/golden.h"
 #include "testsupport/report_fixture.h"
+#include "testsupport/screen_reach.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -33,6 +35,7 @@
 #include <QFormLayout>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1811,6 +1814,55 @@ TEST_F(SmallScreen, TheDesignerFitsTheScreenWithItsPropertyValuesAndWholePalette
         // The bar opens out to a second row as the main window animates it.
         EXPECT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); }, 3000)) << name;
         EXPECT_TRUE(area.contains(onScreen(button))) << name;
+    }
+}
+
+// The Query Builder and Edit SQL open on the screen with each of their controls in reach, scrolled to
+// where needed.
+TEST_F(SmallScreen, TheDataSetDialogsFitTheScreenWithEveryControlInReach) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() > 800 || area.height() > 600) GTEST_SKIP() << "needs a screen of 800 x 600 pixels";
+    designer->show(); // as the dialogs open from it
+    QCoreApplication::processEvents();
+    pelmo::reports::QueryBuilderDialog builder(pelmo::reports::DataDictionary::read(window.explorer()), {},
+                                               designer);
+    builder.chooseTables({"Person", "Weights"});
+    pelmo::reports::SqlEditDialog edit(report::SqlDataSetDef{}, {}, designer);
+    edit.setSql("SELECT Person FROM Person WHERE Key = :p1");
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&builder, &edit}) {
+        SCOPED_TRACE(dialog->metaObject()->className());
+        dialog->show();
+        QCoreApplication::processEvents();
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << ", " << frame.y() << " " << frame.width() << " x "
+                                          << frame.height();
+        EXPECT_EQ(pelmo::test::partsOutOfReach(*dialog, area), QStringList());
+        dialog->hide();
+    }
+}
+
+// A placement kept on a larger screen, partly off this one, is fitted onto it as the reporting window
+// and the explorer open again, every control in reach.
+TEST_F(SmallScreen, TheReportingWindowAndTheExplorerReopenOnTheScreenFromAPlacementKeptOnALargerOne) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() > 800 || area.height() > 600) GTEST_SKIP() << "needs a screen of 800 x 600 pixels";
+    explorer->close();
+    window.hide();
+    using pelmo::ui::ProgramFolder;
+    ASSERT_TRUE(pelmo::test::keepPlacement(ProgramFolder::filePath("pelmoreport2.ini"), "myEndUserSolution",
+                                           QRect(540, 288, window.width(), window.height())));
+    ASSERT_TRUE(pelmo::test::keepPlacement(ProgramFolder::filePath("RBPelmoRep.ini"), "ppReportExplorer1",
+                                           QRect(400, 300, 760, 480)));
+    window.show();
+    window.findChild<QAction*>("DesignYourOwnReports1")->trigger();
+    ASSERT_TRUE(explorer->isVisible());
+    QCoreApplication::processEvents();
+    for (QWidget* shown : std::initializer_list<QWidget*>{&window, explorer}) {
+        SCOPED_TRACE(shown->objectName().toStdString());
+        const QRect frame = shown->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << ", " << frame.y() << " " << frame.width() << " x "
+                                          << frame.height();
+        EXPECT_EQ(pelmo::test::partsOutOfReach(*shown, area), QStringList());
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/widgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -9,9 +10,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -67,6 +69,64 @@ TEST(Mnemonics, ClashesAreLettersTwoCaptionsCanShareAtOnce) {
     file->setTitle(QStringLiteral("Fi&le"));
     file->actions().at(1)->setText(QStringLiteral("O&ptions"));
     EXPECT_TRUE(mnemonicClashes(&window).isEmpty()) << mnemonicClashes(&window).join('\n').toStdString();
+}
+
+// A tool window's keys that its owner has too do the tool window's own, press after press (Qt would
+// take turns between the two); a key only the owner has still reaches the owner.
+TEST(Mnemonics, AnActiveToolWindowsOwnKeysComeBeforeItsOwners) {
+    QStringList ran;
+    const auto record = [&ran](const char* what) { return [&ran, what] { ran << QString::fromLatin1(what); }; };
+    QMainWindow owner;
+    for (const auto& [caption, what] : {std::pair{"E&xit", "owner Exit"}, {"&Go", "owner Go"},
+                                        {"&Notes", "owner Notes"}, {"&Help", "owner Help"}})
+        QObject::connect(owner.menuBar()->addAction(QString::fromLatin1(caption)), &QAction::triggered, record(what));
+    QObject::connect(owner.addAction(QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S"))),
+                     &QAction::triggered, record("owner Save"));
+    owner.setCentralWidget(new QLineEdit);
+
+    QMainWindow tool(&owner, Qt::Tool);
+    keepOwnShortcutsFirst(&tool);
+    QObject::connect(tool.menuBar()->addAction(QStringLiteral("E&xit")), &QAction::triggered, record("tool Exit"));
+    QObject::connect(tool.addAction(QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S"))),
+                     &QAction::triggered, record("tool Save"));
+    auto* client = new QWidget;
+    client->setLayout(new QVBoxLayout);
+    tool.setCentralWidget(client);
+    auto* find = new QLineEdit(client);
+    client->layout()->addWidget(find);
+    QObject::connect(button(client, "&Go"), &QPushButton::clicked, record("tool Go"));
+    auto* tabs = new QTabWidget(client);
+    client->layout()->addWidget(tabs);
+    tabs->addTab(new QWidget, QStringLiteral("&Main"));
+    tabs->addTab(new QWidget, QStringLiteral("&Notes"));
+    QObject::connect(tabs, &QTabWidget::currentChanged, [&ran](int page) {
+        if (page == 1) ran << QStringLiteral("tool Notes");
+    });
+
+    owner.show();
+    tool.show();
+    QApplication::setActiveWindow(&tool);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifier modifier;
+        const char* ran;
+    } cases[] = {{Qt::Key_X, Qt::AltModifier, "tool Exit"},   {Qt::Key_G, Qt::AltModifier, "tool Go"},
+                 {Qt::Key_N, Qt::AltModifier, "tool Notes"},  {Qt::Key_S, Qt::ControlModifier, "tool Save"},
+                 {Qt::Key_H, Qt::AltModifier, "owner Help"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ran);
+        ran.clear();
+        for (int press = 0; press < 3; ++press) {
+            tabs->setCurrentIndex(0);
+            find->setFocus();
+            QTest::keyClick(find, c.key, c.modifier);
+            // A button's click comes as its press is shown.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() > press; }, 1000)) << press;
+        }
+        EXPECT_EQ(ran.join(u',').toStdString(), QStringList(3, QString::fromLatin1(c.ran)).join(u',').toStdString());
+        EXPECT_TRUE(find->text().isEmpty()) << find->text().toStdString();
+    }
 }
 
 TEST(ExecAbove, TheDialogBelongsToTheOwnerWhileItIsOpen) {

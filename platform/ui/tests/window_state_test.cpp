@@ -108,6 +108,31 @@ TEST_F(WindowStateTest, APlacementKeptOnALargerScreenIsFittedOntoThisOneWhereThe
     EXPECT_EQ(kept1.window.geometry(), kept);
 }
 
+// Without a stored placement the window's own first size is fitted onto the screen as well, where it
+// asks for it, placed by itself or not.
+TEST_F(WindowStateTest, AFirstSizeLargerThanTheScreenIsFittedOntoItWhereTheWindowAsksIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize large = area.size() * 5 / 4;
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed by itself" : "placed by the window manager");
+        TestWindow w(ini);
+        w.state->setFitToScreen(true);
+        w.window.resize(large);
+        if (placed) w.window.move(area.topLeft() + QPoint(area.width() / 2, area.height() / 3));
+        w.window.show();
+        EXPECT_TRUE(area.contains(w.window.frameGeometry()))
+            << w.window.frameGeometry().x() << ", " << w.window.frameGeometry().y() << " "
+            << w.window.frameGeometry().width() << " x " << w.window.frameGeometry().height();
+        w.window.hide();
+        QFile::remove(ini);
+    }
+    TestWindow kept(ini);
+    kept.window.resize(large);
+    kept.window.show();
+    EXPECT_EQ(kept.window.size(), large) << "a window that does not ask keeps its size";
+    EXPECT_TRUE(dialogs->log().isEmpty());
+}
+
 TEST_F(WindowStateTest, DamagedFileShowsItsMessageAndKeepsEveryDefault) {
     IniFile file(ini);
     file.writeString("FormTest", "ListBox1.Items.Count", "1");

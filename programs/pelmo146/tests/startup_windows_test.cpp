@@ -769,6 +769,33 @@ TEST_F(StayOnTopWindowsTest, TheFoodWindowsAndTheChestStayAboveTheMainWindowOnly
     }
 }
 
+// Alt+X with the focus in a food window's Find box closes that window alone, as its "E&xit" does,
+// press after press: never the main window's Exit, which ends the program.
+TEST_F(StayOnTopWindowsTest, AltXInAFoodWindowClosesThatWindowAlone) {
+    start([](DataModule& data) {
+        pelmo::test::addPerson(data, "Ann");
+        addMilk(data);
+    });
+    ASSERT_TRUE(program->mainWindow);
+    MainWindow& main = *program->mainWindow;
+    main.show();
+    for (QWidget* window : std::initializer_list<QWidget*>{foodDatabaseOf(program), favoritesOf(program)}) {
+        ASSERT_TRUE(window);
+        SCOPED_TRACE(window->objectName().toStdString());
+        for (int press = 0; press < 3; ++press) {
+            window->show();
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            auto* find = child<QLineEdit>(*window, "cxTextEdit1");
+            find->setFocus();
+            QTest::keyClick(find, Qt::Key_X, Qt::AltModifier);
+            EXPECT_FALSE(window->isVisible()) << press;
+            ASSERT_TRUE(main.isVisible()) << press;
+        }
+    }
+    EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
 // A message that follows a question or a file dialog belongs to the window whose command asked, as
 // the first box did, though the box that closed left no window active: otherwise it would open under
 // the windows that stay on top, and the program would look frozen.
