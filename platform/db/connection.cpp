@@ -277,11 +277,11 @@ void Connection::commitTransaction() {
                     if (!last) p.room = f.undoRoom();
                 });
             };
-            // The journal needs of a file only its record and what its rows were: every file's pages,
-            // the last's too, go out beside the journal's writing and syncing rather than before it.
-            // Each is waited for before any file commits, so a full disk still shows in time.
+            // The last file has nothing to read back: its pages go out while the others are read
+            // back, before the journal is begun; theirs go out beside the journal.
+            if (last) writeAhead();
             captured[i].set_value();
-            writeAhead();
+            if (!last) writeAhead();
         };
         std::vector<std::future<void>> preparing;
         for (size_t i = 0; i < files.size(); ++i) preparing.push_back(std::async(std::launch::async, prepare, i));
