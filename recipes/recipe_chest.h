@@ -45,7 +45,8 @@ class DataModule;
 // and what is said when its post fails.
 inline const QString UnsavedRecipeQuestion =
     QStringLiteral("The Recipes table has changes that are uncomitted. Do you want to save those changes?");
-inline const QString UnsavedRecipeFailure = QStringLiteral("ERROR: could not save changes to the Recipe table");
+inline const QString UnsavedRecipeFailure =
+    QStringLiteral("ERROR: could not save changes to the Recipe table");
 
 // What the chest needs of the rest of the program, beyond what every food-list window needs (of
 // which it uses the style sheet editor and the program's end). A button whose service is not set

@@ -331,7 +331,8 @@ TEST_F(RecipeChestTest, TheBarChartsShowOnlyAfterGraphAndTheDisplayResetEndsTheP
 // them: no post or move of a recipe reaches it before it opens.
 TEST_F(RecipeChestTest, TheChestOpensWithTheCurrentRecipesPiesDrawn) {
     chest.reset();
-    pelmo::test::addRecipe(data, "Soup", {{"Protein_g", 10.0}, {"Carbohydrates_g", 20.0}, {"Fat_Total_Lipids_g", 4.0}});
+    pelmo::test::addRecipe(data, "Soup",
+                           {{"Protein_g", 10.0}, {"Carbohydrates_g", 20.0}, {"Fat_Total_Lipids_g", 4.0}});
     makeChest();
     const auto slices = [this](const char* pie) {
         std::vector<double> values;

@@ -142,7 +142,8 @@ TEST_F(SelectRecipeTest, ARecipeBeingTypedIsSavedOnTheUsersWordBeforeTheFoodGoes
         {"dropped: the add goes on with the recipe then current, named",
          true,
          false,
-         {"Do you want to add Lentils\rto the recipe named Stew?", "Lentils has been added to \rthe recipe: Stew"},
+         {"Do you want to add Lentils\rto the recipe named Stew?",
+          "Lentils has been added to \rthe recipe: Stew"},
          "Stew"},
     };
     for (const Case& c : cases) {
