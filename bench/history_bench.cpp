@@ -4,9 +4,11 @@
 // move against the plain SQLite work for that day. One person's three years (16,500 meal rows)
 // are shown beside them. The window shows what a user sets up to follow a day: the totals grid
 // and the pie and bar charts; the day move against SQLite is also measured in the default view,
-// where both are hidden. Each ratio is measured in one run, from the median of many moves or
-// start-ups of each side taken in turns. The folders are built once through the table layer and
-// kept beside the benchmarks (a folder of an older layout is built again).
+// where both are hidden. The histories are taken in turns within each iteration, which gives its
+// own ratio from the medians of its moves, start-ups or presses; a benchmark reports the median of
+// its iterations' ratios, so that one slow read (another program's burst of work on the machine)
+// decides none. The folders are built once through the table layer and kept beside the benchmarks
+// (a folder of an older layout is built again).
 #include "app/main_window.h"
 #include "bench/meal_history.h"
 #include "app/startup.h"
@@ -120,46 +122,63 @@ bool allDrawn(const std::vector<double>& times) {
 
 constexpr const MealHistory* kHistories[] = {&Days165, &Years16500, &Years330000};
 
-// Times taken on each history; reported as each one's median and the ratio of the largest
-// history's to the smallest's, which a day must not make grow.
+// Times taken on each history; reported as each one's median over every iteration, and the ratio
+// of the largest history's to the smallest's, which a day must not make grow: the median of the
+// ratios each iteration gives.
 struct ByHistory {
     std::vector<double> small, middle, large;
+    std::vector<double> ratios;
+    size_t iterationFrom = 0; // where the samples of the iteration under way begin
 
     std::vector<double>& of(const MealHistory& h) {
         return &h == &Days165 ? small : &h == &Years16500 ? middle : large;
+    }
+    // Ends an iteration, whose histories each took the same number of samples.
+    void endIteration() {
+        const auto since = [this](const std::vector<double>& all) {
+            return std::vector<double>(all.begin() + std::ptrdiff_t(iterationFrom), all.end());
+        };
+        ratios.push_back(median(since(large)) / median(since(small)));
+        iterationFrom = small.size();
     }
     void report(benchmark::State& state, const std::string& what) const {
         state.counters[what + "_ms_165"] = median(small) * 1000;
         state.counters[what + "_ms_16500"] = median(middle) * 1000;
         state.counters[what + "_ms_330000"] = median(large) * 1000;
-        state.counters["ratio"] = median(large) / median(small);
+        state.counters["ratio"] = median(ratios);
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
         state.counters["limit"] = 1.3;
     }
 };
+
+// Starts the program once on each history, untimed: a process's first start loads what every later
+// one finds loaded, and the folders' files come into the system's cache as a user's are.
+void warmUp() {
+    for (const MealHistory* h : kHistories)
+        const Started started(*h);
+}
 
 void BM_DayMoveYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
     ByHistory moves;
     for (auto _ : state) {
-        for (int round = 0; round < 3; ++round) {
-            for (const MealHistory* h : kHistories) {
-                const Started started(*h);
-                const std::vector<double> times = moveDays(started.window(), 20);
-                if (!allDrawn(times)) state.SkipWithError("a move was not drawn");
-                moves.of(*h).insert(moves.of(*h).end(), times.begin(), times.end());
-            }
+        for (const MealHistory* h : kHistories) {
+            const Started started(*h);
+            const std::vector<double> times = moveDays(started.window(), 20);
+            if (!allDrawn(times)) state.SkipWithError("a move was not drawn");
+            moves.of(*h).insert(moves.of(*h).end(), times.begin(), times.end());
         }
+        moves.endIteration();
     }
     moves.report(state, "move");
 }
 
 void BM_StartUpYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
-    for (const MealHistory* h : kHistories)
-        mealHistory(*h);
+    warmUp();
     ByHistory startups;
     for (auto _ : state) {
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 3; ++round) {
             for (const MealHistory* h : kHistories) {
                 const Started started(*h);
                 if (!started.program->mainWindow || !started.window().isVisible())
@@ -167,6 +186,7 @@ void BM_StartUpYearsOfRecords(benchmark::State& state) {
                 startups.of(*h).push_back(started.startup);
             }
         }
+        startups.endIteration();
     }
     startups.report(state, "startup");
 }
@@ -174,27 +194,27 @@ void BM_StartUpYearsOfRecords(benchmark::State& state) {
 // "T": the day's totals worked out again and the window repainted, on the newest day.
 void BM_TotalsYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
+    warmUp();
     ByHistory totals;
     for (auto _ : state) {
-        for (int round = 0; round < 3; ++round) {
-            for (const MealHistory* h : kHistories) {
-                const Started started(*h);
-                PaintCounter painted;
-                mealRows(started.window())->viewport()->installEventFilter(&painted);
-                for (int press = 0; press < 10; ++press) {
-                    const int paintsBefore = painted.paints;
-                    const auto start = Clock::now();
-                    started.window().recomputeTotals();
-                    started.window().update();
-                    mealRows(started.window())->viewport()->update();
-                    QApplication::processEvents();
-                    const double took = seconds(start);
-                    if (painted.paints == paintsBefore) state.SkipWithError("the totals were not drawn");
-                    totals.of(*h).push_back(took);
-                }
-                mealRows(started.window())->viewport()->removeEventFilter(&painted);
+        for (const MealHistory* h : kHistories) {
+            const Started started(*h);
+            PaintCounter painted;
+            mealRows(started.window())->viewport()->installEventFilter(&painted);
+            for (int press = 0; press < 10; ++press) {
+                const int paintsBefore = painted.paints;
+                const auto start = Clock::now();
+                started.window().recomputeTotals();
+                started.window().update();
+                mealRows(started.window())->viewport()->update();
+                QApplication::processEvents();
+                const double took = seconds(start);
+                if (painted.paints == paintsBefore) state.SkipWithError("the totals were not drawn");
+                totals.of(*h).push_back(took);
             }
+            mealRows(started.window())->viewport()->removeEventFilter(&painted);
         }
+        totals.endIteration();
     }
     totals.report(state, "totals");
 }
@@ -280,8 +300,8 @@ void BM_DayMoveVsSqlDefaultView(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_DayMoveYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StartUpYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TotalsYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DayMoveYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TotalsYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DayMoveVsSqlYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DayMoveVsSqlDefaultView)->Unit(benchmark::kMillisecond)->Iterations(1);

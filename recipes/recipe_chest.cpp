@@ -188,6 +188,11 @@ void RecipeChestWindow::prepareToShow() {
     ingredientsPicture->setStretch(stretchPictureCheck->isChecked());
     RecipeView->setReadOnly(false);
     refreshRecipeShown();
+    // The recipe's pies and charts are drawn as its rows post and move, and those may all have
+    // happened before the chest opened (with one recipe the user cannot move at all).
+    const pelmo::NutrientValue none = [](pelmo::Nutrient) { return std::optional<double>(); };
+    drawGramsPie(hasRecipe() ? pelmo::rowNutrients(data_.Recipe) : none);
+    drawEnergyPie();
     plotRecipeChart();
     if (tabs->currentWidget() == recipesTab)
         findBox->setFocus();
@@ -221,11 +226,7 @@ void RecipeChestWindow::CheckState() {
         QStringLiteral(
             "The Ingredients table has changes that are uncomitted. Do you want to save those changes?"),
         QStringLiteral("ERROR: could not save changes to the Ingredients table"));
-    settleRowEdit(
-        data_.Recipe,
-        QStringLiteral(
-            "The Recipes table has changes that are uncomitted. Do you want to save those changes?"),
-        QStringLiteral("ERROR: could not save changes to the Recipe table"));
+    settleRowEdit(data_.Recipe, UnsavedRecipeQuestion, UnsavedRecipeFailure);
 }
 
 // ---- What the data module tells -------------------------------------------------------------------
@@ -251,7 +252,14 @@ void RecipeChestWindow::RecipeTotalsEnd() {
 }
 
 void RecipeChestWindow::CurrentRecipeUpdated(const pelmo::NutrientValue& nutrients, std::optional<double>) {
-    // The gram pie and the energy pie beside it.
+    drawGramsPie(nutrients);
+    drawEnergyPie();
+    plotRecipeChart();
+}
+
+// ---- The current recipe ---------------------------------------------------------------------------
+
+void RecipeChestWindow::drawGramsPie(const pelmo::NutrientValue& nutrients) {
     const auto value = [&nutrients](pelmo::Nutrient n) { return nutrients(n).value_or(0.0); };
     const double protein = value(pelmo::Nutrient::Protein_g);
     const double carbs = value(pelmo::Nutrient::Carbohydrates_g);
@@ -262,11 +270,7 @@ void RecipeChestWindow::CurrentRecipeUpdated(const pelmo::NutrientValue& nutrien
     grams.add(carbs, QStringLiteral("Carbs"), pelmo::carbsColour());
     grams.add(fat, QStringLiteral("Fat"), pelmo::fatColour());
     gramsPie->update();
-    drawEnergyPie();
-    plotRecipeChart();
 }
-
-// ---- The current recipe ---------------------------------------------------------------------------
 
 bool RecipeChestWindow::hasRecipe() const {
     return hasRow(data_.Recipe);

@@ -41,6 +41,13 @@ class WindowState;
 class RecipeChestWindow;
 class DataModule;
 
+// What a recipe row being typed or changed is settled with before a command goes on: the question,
+// and what is said when its post fails.
+inline const QString UnsavedRecipeQuestion =
+    QStringLiteral("The Recipes table has changes that are uncomitted. Do you want to save those changes?");
+inline const QString UnsavedRecipeFailure =
+    QStringLiteral("ERROR: could not save changes to the Recipe table");
+
 // What the chest needs of the rest of the program, beyond what every food-list window needs (of
 // which it uses the style sheet editor and the program's end). A button whose service is not set
 // stays disabled.
@@ -204,6 +211,7 @@ private:
     void finishClosing();
     void refreshRecipeShown();
     void plotRecipeChart();
+    void drawGramsPie(const pelmo::NutrientValue& nutrients);
     void drawEnergyPie();
     bool hasRecipe() const;
     // Enabled when the rule holds and the command's code is connected.

@@ -1,6 +1,7 @@
 #include "recipes/select_recipe.h"
 
 #include "common/food_panel.h"
+#include "common/pending_edit.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/nutrient_rows.h"
@@ -53,6 +54,9 @@ private:
 
 bool hasRecipeToAddTo(DataModule& data) {
     db::Table& header = data.Recipe;
+    // A recipe still being typed (a new one has no key until it is saved) is saved first on the
+    // user's word, as the chest saves it before its other tab shows.
+    pelmo::common::settlePendingEdit(header, UnsavedRecipeQuestion, UnsavedRecipeFailure);
     if (header.active() && !header.isEmpty() && header.state() != db::DataSet::State::Insert) return true;
     Dialogs::instance().information(NoRecipeToAddTo);
     return false;

@@ -29,8 +29,8 @@ class DataModule;
 inline const QString NoRecipeToAddTo =
     QStringLiteral("There is no recipe to add to. Create a recipe first and then try again.");
 
-// False, after NoRecipeToAddTo, when the chest has no current recipe: none at all, or one still
-// being inserted, whose key is not known yet.
+// False, after NoRecipeToAddTo, when the chest has no current recipe. A recipe row being typed or
+// changed is settled first (UnsavedRecipeQuestion): saved, or dropped on No.
 bool hasRecipeToAddTo(DataModule& data);
 
 // A read-only grid of the recipes over the chest's recipe table, showing `fields` (the name widest),

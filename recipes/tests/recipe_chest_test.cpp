@@ -5,6 +5,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/recipe_totals.h"
+#include "platform/chart/chart_view.h"
 #include "platform/db/tests/fault_vfs.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
@@ -72,6 +73,9 @@ protected:
             return true;
         });
         main.commands["FavoriteFoodsDatabase1"] = [this] { ++favoritesShown; };
+        makeChest();
+    }
+    void makeChest() {
         chest = pelmo::recipes::createRecipeChest(data, main, [this](RecipeChestWindow& window) {
             window.show();
             if (whileShown) whileShown(window);
@@ -321,6 +325,25 @@ TEST_F(RecipeChestTest, TheBarChartsShowOnlyAfterGraphAndTheDisplayResetEndsTheP
     });
     EXPECT_FALSE(QFile::exists(pelmo::ui::ProgramFolder::filePath("pm146recipe.ini")))
         << "nothing is stored once the display was reset";
+}
+
+// The chest is made after the recipes were saved, as the program makes it on a data folder that has
+// them: no post or move of a recipe reaches it before it opens.
+TEST_F(RecipeChestTest, TheChestOpensWithTheCurrentRecipesPiesDrawn) {
+    chest.reset();
+    pelmo::test::addRecipe(data, "Soup",
+                           {{"Protein_g", 10.0}, {"Carbohydrates_g", 20.0}, {"Fat_Total_Lipids_g", 4.0}});
+    makeChest();
+    const auto slices = [this](const char* pie) {
+        std::vector<double> values;
+        for (const chart::Point& p : part<chart::ChartView>(pie)->chart().series(0).points())
+            values.push_back(p.y.value_or(-1));
+        return values;
+    };
+    open([&](RecipeChestWindow&) {
+        EXPECT_EQ(slices("DBChart1"), (std::vector<double>{10, 20, 4})) << "Pro/Carb/Fat g";
+        EXPECT_EQ(slices("Chart1"), (std::vector<double>{40, 80, 36})) << "Pro/Carb/Fat Cal";
+    });
 }
 
 TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {

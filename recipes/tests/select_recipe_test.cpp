@@ -1,4 +1,5 @@
 #include "recipes/select_recipe.h"
+#include "recipes/recipe_chest.h"
 
 #include "common/food_panel.h"
 #include "datamodule/datamodule.h"
@@ -120,13 +121,52 @@ TEST_F(SelectRecipeTest, TheFavoriteIsAddedScaledUnlessTheRecipeHasItAtThatUnit)
 TEST_F(SelectRecipeTest, WithoutARecipeToAddToNothingIsWritten) {
     dialog.AddToCurrentRecipeAsked();
     EXPECT_EQ(dialogs.takeTexts(), QStringList{NoRecipeToAddTo});
-
-    data.Recipe.insert(); // a recipe still being inserted has no key yet
-    data.Recipe.setValue("Recipe_Name", "New");
-    dialog.AddToCurrentRecipeAsked();
-    EXPECT_EQ(dialogs.takeTexts(), QStringList{NoRecipeToAddTo});
-    data.Recipe.cancel();
     EXPECT_EQ(ingredientCount(), 0);
+}
+
+// A new recipe named in the chest's grid is still being inserted, without a key, until it is saved.
+TEST_F(SelectRecipeTest, ARecipeBeingTypedIsSavedOnTheUsersWordBeforeTheFoodGoesIntoIt) {
+    struct Case {
+        const char* what;
+        bool otherRecipe; // a saved recipe besides the one being typed
+        bool save;        // the answer to the question
+        QStringList said; // after the question
+        QString recipeWithLentils;
+    };
+    const QString addToFruitBowl = "Do you want to add Lentils\rto the recipe named Fruit Bowl?";
+    const QString addedToFruitBowl = "Lentils has been added to \rthe recipe: Fruit Bowl";
+    const Case cases[] = {
+        {"saved: the food goes into it", false, true, {addToFruitBowl, addedToFruitBowl}, "Fruit Bowl"},
+        {"saved beside another recipe", true, true, {addToFruitBowl, addedToFruitBowl}, "Fruit Bowl"},
+        {"dropped, with no other recipe", false, false, {NoRecipeToAddTo}, ""},
+        {"dropped: the add goes on with the recipe then current, named",
+         true,
+         false,
+         {"Do you want to add Lentils\rto the recipe named Stew?",
+          "Lentils has been added to \rthe recipe: Stew"},
+         "Stew"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherRecipe) addRecipe("Stew");
+        data.Recipe.insert();
+        data.Recipe.setValue("Recipe_Name", "Fruit Bowl");
+        c.save ? dialogs.answerYes() : dialogs.answerNo();
+        if (!c.recipeWithLentils.isEmpty()) dialogs.answerYes();
+        dialog.AddToCurrentRecipeAsked();
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{UnsavedRecipeQuestion} + c.said);
+        EXPECT_FALSE(data.Recipe.editing());
+        EXPECT_EQ(data.Recipe.locate("Recipe_Name", "Fruit Bowl"), c.save);
+        if (c.recipeWithLentils.isEmpty()) {
+            EXPECT_EQ(ingredientCount(), 0);
+        } else {
+            ASSERT_TRUE(data.Recipe.locate("Recipe_Name", c.recipeWithLentils));
+            ASSERT_EQ(ingredientCount(), 1);
+            EXPECT_EQ(data.RecipeDet.value("Food").toString(), "Lentils");
+        }
+        // The next case starts from an empty chest.
+        while (data.Recipe.active() && !data.Recipe.isEmpty()) data.Recipe.remove();
+    }
 }
 
 TEST_F(SelectRecipeTest, AsABrowserTheDialogOnlyCloses) {
