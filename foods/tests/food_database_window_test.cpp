@@ -10,8 +10,8 @@
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "foods/tests/small_screen_fit.h"
 #include "testsupport/child.h"
-#include "testsupport/screen_reach.h"
 #include "testsupport/small_disk.h"
 #include "testsupport/test_program_folder.h"
 
@@ -437,31 +437,7 @@ class SmallScreenFoodDatabase : public FoodDatabaseWindowTest {};
 TEST_F(SmallScreenFoodDatabase, TheWindowFitsTheScreenWithEveryPartInReach) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     if (area.width() > 1024 || area.height() > 768) GTEST_SKIP() << "needs a screen of 1024 x 768 pixels";
-    for (const bool kept : {false, true}) {
-        SCOPED_TRACE(kept ? "placement kept" : "first size");
-        if (kept) {
-            ASSERT_TRUE(pelmo::test::keepPlacement(pelmo::ui::ProgramFolder::filePath("pm146fooddb.ini"), "Form3",
-                                                   QRect(540, 288, 1165, 700)));
-        }
-        window->show();
-        QCoreApplication::processEvents();
-        const QRect frame = window->frameGeometry();
-        EXPECT_TRUE(area.contains(frame)) << frame.x() << ", " << frame.y() << " " << frame.width() << " x "
-                                          << frame.height();
-        auto* charts = window->findChild<QTabWidget*>();
-        ASSERT_NE(charts, nullptr);
-        for (int page = 0; page < charts->count(); ++page) {
-            charts->setCurrentIndex(page);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(pelmo::test::partsOutOfReach(*window, area, charts->tabText(page)), QStringList());
-        }
-        // The pie too, scrolled to.
-        auto* pie = window->findChild<QWidget*>("Chart8");
-        ASSERT_NE(pie, nullptr);
-        if (auto* scroller = window->findChild<QScrollArea*>("PartsScroller")) scroller->ensureWidgetVisible(pie, 0, 0);
-        EXPECT_TRUE(area.contains(pelmo::test::onScreen(pie))) << "the pie";
-        window->hide();
-    }
+    pelmo::test::expectEveryPartOfTheFoodWindowInReach(*window, "pm146fooddb.ini", "Form3");
 }
 
 } // namespace
