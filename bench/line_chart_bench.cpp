@@ -114,7 +114,7 @@ void lineChart(benchmark::State& state, bool scattered) {
     state.counters["chart_ms"] = median(chartRounds) * 1000;
     state.counters["plain_ms"] = median(plainRounds) * 1000;
     state.counters["ratio"] = median(chartRounds) / median(plainRounds);
-    state.counters["limit"] = 2;
+    state.counters["limit"] = 1.5;
 }
 
 void BM_LineChart10000Points(benchmark::State& state) {
