@@ -1,5 +1,6 @@
 #include "platform/report/archive.h"
 #include "platform/report/preview.h"
+#include "platform/report/tests/written_file.h"
 
 #include "platform/chart/chart.h"
 #include "platform/imaging/jpeg.h"
@@ -106,12 +107,7 @@ QStringList dump(const Document& doc) {
     return lines;
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
-}
+using test_files::writeFile;
 
 void putU32(QByteArray& bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
 

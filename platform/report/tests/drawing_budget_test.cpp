@@ -4,6 +4,7 @@
 #include "platform/report/archive.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
+#include "platform/report/tests/written_file.h"
 
 #include "platform/chart/chart.h"
 #include "platform/imaging/jpeg.h"
@@ -87,12 +88,7 @@ Document onePage(Page page) {
     return document;
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
-}
+using test_files::writeFile;
 
 } // namespace
 
