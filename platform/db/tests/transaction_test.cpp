@@ -1072,25 +1072,34 @@ TEST_F(TransactionTest, AProgramStartingAtAnyStepOfAnotherProgramsCommitReadsAnd
 namespace {
 
 // The POSIX locks (SQLite's) this process holds on a file, as the system lists them: "READ 128 128"
-// and the like, sorted, each once.
+// and the like, sorted, each once. The system writes /proc/locks a page per read and walks its list
+// anew for each page, so a lock another program lets go meanwhile moves every later line up and
+// one of them falls between two pages: a line of this process is missing from one reading now and
+// then while other programs take and give up locks. Nothing here changes this process's locks while
+// they are read, and a reading leaves lines out but never makes one up, so what every reading found,
+// over readings until one finds nothing new, is what the process holds.
 QStringList ownLocksOn(const QString& path) {
     struct stat info {};
     if (::stat(path.toUtf8().constData(), &info) != 0) return {QStringLiteral("no file")};
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return {QStringLiteral("no /proc/locks")};
     const QString pid = QString::number(::getpid());
     const QString file = QStringLiteral("%1:%2:%3")
                              .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
                              .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
                              .arg(info.st_ino);
     QStringList out;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"
-        const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
-        if (f.size() >= 8 && f[1] == "POSIX" && f[4] == pid && f[5] == file) out << f[3] + u' ' + f[6] + u' ' + f[7];
+    for (int unchanged = 0; unchanged < 3;) {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly)) return {QStringLiteral("no /proc/locks")};
+        const qsizetype before = out.size();
+        for (const QByteArray& line : locks.readAll().split('\n')) {
+            // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"
+            const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
+            if (f.size() >= 8 && f[1] == "POSIX" && f[4] == pid && f[5] == file) out << f[3] + u' ' + f[6] + u' ' + f[7];
+        }
+        out.sort();
+        out.removeDuplicates();
+        unchanged = out.size() == before ? unchanged + 1 : 0;
     }
-    out.sort();
-    out.removeDuplicates();
     return out;
 }
 
