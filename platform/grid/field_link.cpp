@@ -95,6 +95,24 @@ void FieldLink::write(const QVariant& value) {
     if (written) emit edited();
 }
 
+void FieldLink::beginEdit() {
+    db::Field* f = field();
+    if (busy_ || !f || f->dataSet().editing()) return;
+    // The widget keeps what the user is typing: the row going into edit is not shown back to it.
+    busy_ = true;
+    try {
+        f->dataSet().edit();
+    } catch (const std::exception& e) {
+        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+    busy_ = false;
+}
+
+bool FieldLink::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == pelmo::ui::wholeTypingStarted()) beginEdit();
+    return QObject::eventFilter(watched, event);
+}
+
 FieldLink* FieldLink::bind(QLineEdit* edit, db::DataSource* source, const QString& field) {
     auto* link = new FieldLink(edit, source, field);
     // A number shows in its column's display format ("54.733", not 54.732749999999996); what the
@@ -183,8 +201,10 @@ FieldLink* FieldLink::bind(QDateEdit* edit, db::DataSource* source, const QStrin
         // A date-and-time column keeps the day alone: the editor shows no time.
         link->write(date == edit->minimumDate() ? QVariant() : QVariant(date.startOfDay(Qt::UTC)));
     });
-    // A date typed over the whole box reaches the field only once it is read: a post or a move of
-    // the row reads it first, whatever command asked for it.
+    // A date typed over the whole box reaches the field only once it is read: the row is in edit from
+    // the first key, as with any other box, and a post or a move of the row reads the date first,
+    // whatever command asked for it.
+    edit->installEventFilter(link);
     connect(source, &db::DataSource::editsDue, link, [edit](bool* refused) {
         if (!pelmo::ui::readTypedText(*edit)) *refused = true;
     });

@@ -67,6 +67,9 @@ signals:
 private:
     FieldLink(QObject* owner, db::DataSource* source, QString fieldName);
     db::Field* field() const; // nullptr while the data set is closed or has no such field
+    // Puts the row in edit for a change the widget holds and writes later.
+    void beginEdit();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     db::DataSource* source_;
     QString fieldName_;

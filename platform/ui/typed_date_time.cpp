@@ -717,6 +717,8 @@ private:
         validator_ = edit->validator();
         edit->setValidator(nullptr);
         edit->blockSignals(true);
+        QEvent started(wholeTypingStarted());
+        QCoreApplication::sendEvent(&box, &started);
     }
 
     void release() {
@@ -734,6 +736,11 @@ private:
 };
 
 } // namespace
+
+QEvent::Type wholeTypingStarted() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 void readTypedDatesWhole(QCoreApplication& application) {
     if (application.findChild<QObject*>(FilterName, Qt::FindDirectChildrenOnly)) return;

@@ -13,6 +13,7 @@
 // first, and the box steps the last part typed; Escape, Cancel and closing the window give the text
 // up unread. Everything else, typing into one section among them, is left to Qt.
 #include <QDateTime>
+#include <QEvent>
 #include <QString>
 #include <optional>
 
@@ -32,6 +33,10 @@ std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& d
 // Makes every date and time box of the application read whole typing as above; the application
 // object calls it once.
 void readTypedDatesWhole(QCoreApplication& application);
+
+// The event a box is sent as the user starts typing over its whole text: a box bound to a row puts
+// the row in edit then, as a bound box's first key does, though the text is read only later.
+QEvent::Type wholeTypingStarted();
 
 // Reads a text typed over the whole of a box within `within` (or `within` itself) into the box's
 // value now, as leaving the box does: false when the text is refused (the user is told and the box

@@ -184,8 +184,9 @@ TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIs
     main.PickPerson("Ann");
 
     // Where a box is typed over: its window, the box, the navigator of its table, the object names of
-    // the window's Exit item and of an item whose command settles the row first, and what the row
-    // typed in holds, read back from its table.
+    // the window's Exit item and of an item reached by the menu, what the row typed in holds, read back
+    // from its table, and what it held before. The old value is read before a grid's cell is opened:
+    // reading the table settles the row, which closes the cell.
     struct Where {
         QWidget* window;
         QWidget* box;
@@ -193,17 +194,25 @@ TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIs
         db::DataSet* table;
         const char* exit;
         const char* menuItem;
+        std::function<QString()> held;
         std::function<QString()> stored;
+        QString old;
     };
-    // The row current in `table`, found again by the value of `column`: its `value` column as text.
-    const auto storedIn = [](db::Table& table, const char* column, const char* value) {
-        return [&table, column, value, key = table.value(QLatin1String(column))] {
-            EXPECT_FALSE(table.editing());
-            EXPECT_TRUE(table.locate(QLatin1String(column), key));
+    // The `value` column of the current row of `table` as text: a birth date is stored as the day's
+    // start, a meal's time with its day.
+    const auto heldIn = [](db::Table& table, const char* value) {
+        return [&table, value] {
             const db::Field& field = table.fieldByName(QLatin1String(value));
-            // A birth date is stored as the day's start, a meal's time with its day.
             return QLatin1String(value) == QLatin1String("Time") ? field.asDateTime().toString(Qt::ISODate)
                                                                  : field.asDate().toString(Qt::ISODate);
+        };
+    };
+    // The same of the row current in `table` now, found again by the value of `column` once stored.
+    const auto storedIn = [&heldIn](db::Table& table, const char* column, const char* value) {
+        return [&table, column, held = heldIn(table, value), key = table.value(QLatin1String(column))] {
+            EXPECT_FALSE(table.editing());
+            EXPECT_TRUE(table.locate(QLatin1String(column), key));
+            return held();
         };
     };
     const auto people = [&](std::unique_ptr<QWidget>& window) {
@@ -211,45 +220,96 @@ TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIs
         child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet2"));
         activate(*form);
         EXPECT_TRUE(data().PersonDB.locate("Person", "Ann"));
+        const auto stored = storedIn(data().PersonDB, "Person", "BirthDate");
         const Where where{form.get(),
                           child<QDateEdit>(*form, "cxDBDateEdit1"),
                           child<grid::Navigator>(*form, "cxDBNavigator1"),
                           &data().PersonDB,
                           "Exit1",
                           "ImportExportPersononly1",
-                          storedIn(data().PersonDB, "Person", "BirthDate")};
+                          heldIn(data().PersonDB, "BirthDate"),
+                          stored,
+                          stored()};
         window = std::move(form);
         return where;
     };
-    const QString oldBirth = "1990-06-15";
+    const auto tracker = [&](std::unique_ptr<QWidget>& window) {
+        auto form = std::make_unique<ProgressTrackerWindow>(data());
+        activate(*form);
+        auto* exercise = child<grid::GridView>(*form, "ExView");
+        child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(exercise->parentWidget());
+        data().Exercise.first();
+        const auto stored = storedIn(data().Exercise, "Exercise", "Date");
+        const QString old = stored();
+        const Where where{form.get(),
+                          openCell(*exercise, "Date"),
+                          exercise->navigator(),
+                          &data().Exercise,
+                          "Exit1",
+                          "ImportExport1",
+                          heldIn(data().Exercise, "Date"),
+                          stored,
+                          old};
+        window = std::move(form);
+        return where;
+    };
+    const auto meals = [&](std::unique_ptr<QWidget>&) {
+        activate(main);
+        auto* view = child<grid::GridView>(main, "MealsView");
+        data().Meals.first();
+        const auto stored = storedIn(data().Meals, "Food", "Time");
+        const QString old = stored();
+        return Where{&main,      openCell(*view, "Time"),       view->navigator(), &data().Meals, nullptr,
+                     "WebLinks1", heldIn(data().Meals, "Time"), stored,            old};
+    };
+    const QString oldBirth = "1990-06-15", oldExercise = "2024-04-01", oldMeal = "2024-03-05T12:15:00Z";
 
+    // What the user sees after the command.
+    enum class Outcome {
+        Stored, // the table holds the typed value
+        Held,   // the row is in edit with the typed value, to be posted: a row being edited is not left
+        Refused // the old value, and the user was told why
+    };
     const struct {
         const char* box;
         std::function<Where(std::unique_ptr<QWidget>&)> open;
         const char* typed;
         Path path;
-        QString stored; // refused: the old value, and the user was told why
+        Outcome outcome;
+        bool asks; // whether the window asks about the change (answered Yes)
+        QString value;
     } rows[] = {
-        {"birth date", people, "2001-02-03", Path::TitleBarClose, "2001-02-03"},
-        {"birth date", people, "2001-02-03", Path::ExitClicked, "2001-02-03"},
-        {"birth date", people, "2001-02-03", Path::NavigatorPost, "2001-02-03"},
-        {"birth date", people, "2001-02-30", Path::TitleBarClose, oldBirth},
-        {"birth date", people, "2001-02-30", Path::NavigatorNext, oldBirth},
+        {"birth date", people, "2001-02-03", Path::TitleBarClose, Outcome::Stored, true, "2001-02-03"},
+        {"birth date", people, "2001-02-03", Path::ExitClicked, Outcome::Stored, true, "2001-02-03"},
+        {"birth date", people, "2001-02-03", Path::NavigatorPost, Outcome::Stored, false, "2001-02-03"},
+        {"birth date", people, "2001-02-03", Path::NavigatorNext, Outcome::Held, false, "2001-02-03"},
+        {"birth date", people, "2001-02-03", Path::MenuItem, Outcome::Stored, true, "2001-02-03"},
+        {"birth date", people, "2001-02-30", Path::TitleBarClose, Outcome::Refused, false, oldBirth},
+        {"birth date", people, "2001-02-30", Path::NavigatorNext, Outcome::Refused, false, oldBirth},
+        {"exercise date", tracker, "2024-05-06", Path::TitleBarClose, Outcome::Stored, true, "2024-05-06"},
+        {"exercise date", tracker, "2024-05-06", Path::ExitClicked, Outcome::Stored, true, "2024-05-06"},
+        {"exercise date", tracker, "2024-05-06", Path::NavigatorPost, Outcome::Stored, false, "2024-05-06"},
+        {"exercise date", tracker, "2024-05-06", Path::NavigatorNext, Outcome::Stored, false, "2024-05-06"},
+        {"exercise date", tracker, "2024-05-06", Path::MenuItem, Outcome::Stored, true, "2024-05-06"},
+        {"exercise date", tracker, "2024-13-06", Path::ExitClicked, Outcome::Refused, false, oldExercise},
+        {"meal time", meals, "9:45 am", Path::NavigatorPost, Outcome::Stored, false, "2024-03-05T09:45:00Z"},
+        {"meal time", meals, "9:45 am", Path::NavigatorNext, Outcome::Stored, false, "2024-03-05T09:45:00Z"},
+        {"meal time", meals, "9:45 am", Path::MenuItem, Outcome::Stored, true, "2024-03-05T09:45:00Z"},
+        {"meal time", meals, "25:99", Path::NavigatorNext, Outcome::Refused, false, oldMeal},
+        // Last: the program ends.
+        {"meal time", meals, "9:45 am", Path::TitleBarClose, Outcome::Stored, true, "2024-03-05T09:45:00Z"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.box) + " " + row.typed + ", " + nameOf(row.path));
         std::unique_ptr<QWidget> window;
         const Where where = row.open(window);
         ASSERT_NE(where.box, nullptr);
-        const QString old = where.stored();
-        const bool refused = row.stored == old;
         dialogs.clearLog();
-        // The row is put in edit for a post; the question a change raises when the window closes is
-        // answered Yes.
-        const bool asks = !refused && (row.path == Path::TitleBarClose || row.path == Path::ExitClicked);
-        if (row.path == Path::NavigatorPost) where.table->edit();
-        if (asks) dialogs.answerYes();
+        // A grid's row is put in edit for its post, as the navigator's post is off until it is.
+        if (row.path == Path::NavigatorPost && !where.table->editing()) where.table->edit();
+        if (row.asks) dialogs.answerYes();
         typeOver(*where.box, row.typed);
+        const bool nextOn = where.navigator->button(grid::Navigator::Next)->isEnabled();
         {
             const DialogCloser closer;
             switch (row.path) {
@@ -271,20 +331,36 @@ TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIs
             }
             QApplication::processEvents();
         }
-        if (asks) {
-            EXPECT_EQ(dialogs.pendingAnswers(), 0) << "no question about the change";
+        EXPECT_EQ(dialogs.pendingAnswers(), 0) << "no question about the change";
+        EXPECT_FALSE(dialogs.texts().join(u'|').contains(QLatin1String("unscripted")))
+            << dialogs.texts().join(u'|').toStdString();
+        switch (row.outcome) {
+        case Outcome::Stored:
+            EXPECT_FALSE(dialogs.texts().join(u'|').contains(QLatin1String("cannot be read")))
+                << dialogs.texts().join(u'|').toStdString();
+            break;
+        case Outcome::Held: {
+            // The row went into edit at the first key, as with any box bound to it, so the navigator
+            // offered no move.
+            EXPECT_FALSE(nextOn);
+            ASSERT_TRUE(where.table->editing());
+            EXPECT_EQ(where.held(), row.value);
+            where.table->post();
+            break;
         }
-        if (refused) {
+        case Outcome::Refused:
             ASSERT_FALSE(dialogs.texts().isEmpty());
             EXPECT_TRUE(dialogs.texts()[0].contains(QString::fromLatin1(row.typed)))
                 << dialogs.texts().join('|').toStdString();
             EXPECT_TRUE(where.window->isVisible());
+            EXPECT_EQ(row.value, where.old);
             // What the window still holds is given up.
             where.window->hide();
-            where.table->cancel();
+            if (where.table->editing()) where.table->cancel();
+            break;
         }
         window.reset();
-        EXPECT_EQ(where.stored(), row.stored);
+        EXPECT_EQ(where.stored(), row.value);
 
         // The next row starts from the old values.
         main.PickPerson("Ann");
