@@ -125,6 +125,16 @@ QString unusedNameBeside(const QString& name) {
     return {};
 }
 
+// Opens `file` as a new file beside `name`, under a name no other file has, taken by creating it: no
+// file there is ever written over. Why not, for a failure at `name`, when none could be made.
+QString openNewBeside(QFile& file, const QString& name) {
+    do {
+        file.setFileName(unusedNameBeside(name));
+        if (file.fileName().isEmpty()) return failure(name, QStringLiteral("no file could be made beside it"));
+    } while (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.exists());
+    return file.isOpen() ? QString() : notWritten(file, name);
+}
+
 // The files of an export of one file per page. Each page is written to a file of its own beside the
 // name it takes, and the pages take their names only when every one is written: a failure at any page
 // leaves the files that had those names as they were, and none of the export's own.
@@ -146,13 +156,7 @@ public:
         const QString& name = names_[p];
         if (QFileInfo(name).isDir()) return failure(name, QStringLiteral("a folder has that name"));
         QFile file;
-        // A name nothing has, taken by creating it: no file there is ever written over.
-        do {
-            file.setFileName(unusedNameBeside(name));
-            if (file.fileName().isEmpty())
-                return failure(name, QStringLiteral("no file could be made beside it"));
-        } while (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.exists());
-        if (!file.isOpen()) return notWritten(file, name);
+        if (const QString why = openNewBeside(file, name); !why.isEmpty()) return why;
         written_ << file.fileName();
         CheckedWrites writes(file);
         const bool drawn = draw(writes);
@@ -466,16 +470,11 @@ QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark
         }
     } beside{printer, target, {}};
     if (!target.isEmpty()) {
-        // Made new, so that it has a new file's permissions, under a name no other file has.
-        while (beside.path.isEmpty()) {
-            const QString name = target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8,
-                                                                    16, QLatin1Char('0'));
-            QFile made(name);
-            if (made.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                beside.path = name;
-            else if (!QFileInfo::exists(name))
-                return failure(target, made.errorString());
-        }
+        // Made new, so that it has a new file's permissions.
+        QFile made;
+        if (const QString why = openNewBeside(made, target); !why.isEmpty()) return why;
+        beside.path = made.fileName();
+        made.close();
         printer.setOutputFileName(beside.path);
     }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());

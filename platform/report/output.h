@@ -3,9 +3,9 @@
 // temporary file that takes the chosen name only when complete, so a failed export leaves no
 // half-written file and an older file of that name stays as it was; the exports of a file per page
 // give their files their names only when every page is written. A failure on a disk that ran out of
-// room says that the disk is full. Each reads its pages one at a
-// time from a PageSource, so that an archive read a page at a time prints and exports in the memory
-// of a few pages; the Document forms read a document held whole.
+// room says that the disk is full. Each reads its pages one at a time from a PageSource, so that an
+// archive read a page at a time prints and exports in the memory of a few pages; the Document forms
+// read a document held whole.
 #pragma once
 
 #include "document.h"
