@@ -60,12 +60,11 @@ double pageBandsHeight(const ReportBody& body) {
     return height;
 }
 
-// What the page header and footer may take together.
+} // namespace
+
 double pageBandsRoom(const PageDef& page) {
     return std::max(0.0, page.printableHeight() - kMinBandHeight);
 }
-
-} // namespace
 
 bool pageBandsLeaveNoRoom(const ReportDef& def) {
     return pageBandsHeight(def.body) > pageBandsRoom(def.page) + 1e-9;

@@ -194,6 +194,8 @@ constexpr double kMinBandHeight = 2;
 // proportion until they leave it.
 bool bandsOverPage(const ReportDef& def);
 void fitBandsToPage(ReportDef& def);
+// What the page header and footer may take together: all of the printable height but kMinBandHeight.
+double pageBandsRoom(const PageDef& page);
 // Whether the report's page header and footer together leave less than kMinBandHeight of the page's
 // printable height.
 bool pageBandsLeaveNoRoom(const ReportDef& def);

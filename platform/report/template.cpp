@@ -586,7 +586,7 @@ void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& ho
         fail(QStringLiteral("body.bands[%1]").arg(pageBand - bands.begin()),
              QStringLiteral("the page header and page footer leave no room on the page for the rest of the "
                             "report (together they may be at most %1 mm)")
-                 .arg(QString::number(std::max(0.0, def.page.printableHeight() - kMinBandHeight), 'f', 1)));
+                 .arg(QString::number(pageBandsRoom(def.page), 'f', 1)));
     }
     // Names first: expressions may read any variable or calculated field of the report.
     QSet<QString> names, values;

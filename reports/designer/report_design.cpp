@@ -305,9 +305,9 @@ namespace {
 // The most a band may be: the page's printable height, and for the report's page header or footer
 // what the other leaves of it.
 double bandLimit(const ReportDef& def, const report::ReportBody& body, BandKind kind) {
-    const double printable = def.page.printableHeight();
-    if (&body != &def.body || (kind != BandKind::PageHeader && kind != BandKind::PageFooter)) return printable;
-    return std::min(printable, report::pageBandLimit(def, kind));
+    if (&body != &def.body || (kind != BandKind::PageHeader && kind != BandKind::PageFooter))
+        return def.page.printableHeight();
+    return report::pageBandLimit(def, kind);
 }
 
 } // namespace
