@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 namespace report {
 
@@ -192,13 +194,20 @@ void PreviewWindow::start() {
     exportButton->setPopupMode(QToolButton::InstantPopup);
     auto* exportMenu = new QMenu(exportButton);
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
+    // An output that meets pages changed since they were read says so itself: the preview does not
+    // say it again.
+    const auto output = [this](std::function<void()> write) {
+        return [this, write = std::move(write)] {
+            write();
+            changeSaid_ = changeSaid_ || !pages_.failure().isEmpty();
+        };
+    };
     std::vector<pelmo::ui::MenuEntry> exports;
     for (const ExportEntry& entry : kExports)
         exports.push_back(pelmo::ui::command(QLatin1String(entry.objectName), QLatin1String(entry.caption),
-                                             [this, format = entry.format] {
+                                             output([this, format = entry.format] {
                                                  exportDocument(pages_, options_.name, format);
-                                                 changeSaid_ = changeSaid_ || !pages_.failure().isEmpty();
-                                             }));
+                                             })));
     pelmo::ui::addEntries(this, exportMenu, exports);
     exportButton->setMenu(exportMenu);
 
@@ -244,15 +253,9 @@ void PreviewWindow::start() {
              &findPriorAction),
          separator(),
          command(QStringLiteral("print"), QStringLiteral("&Print"),
-                 [this] {
-                     printWithSetup(pages_, options_.name);
-                     changeSaid_ = changeSaid_ || !pages_.failure().isEmpty();
-                 }),
+                 output([this] { printWithSetup(pages_, options_.name); })),
          command(QStringLiteral("saveArchive"), QStringLiteral("Save &Archive"),
-                 [this] {
-                     saveArchive(pages_, options_);
-                     changeSaid_ = changeSaid_ || !pages_.failure().isEmpty();
-                 }),
+                 output([this] { saveArchive(pages_, options_); })),
          widgetItem(exportButton),
          command(QStringLiteral("close"), QStringLiteral("&Close"), [this] { accept(); })});
 
