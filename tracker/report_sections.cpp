@@ -1,6 +1,7 @@
 #include "tracker/report_sections.h"
 
 #include "datamodule/datamodule.h"
+#include "nutrition/body_formulas.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/grid/grid_view.h"
@@ -42,7 +43,7 @@ double perDay(double sum, int days) {
 std::optional<int> heartRateLimit(DataModule& dm, const QDateTime& now) {
     const db::Field& birth = dm.PersonDB.fieldByName(col::BirthDate);
     if (birth.isNull()) return std::nullopt;
-    return heartRateZone(ageInYears(birth.asDateTime(), now)).high;
+    return heartRateZone(nutrition::ageInYears(birth.asDateTime(), now)).high;
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "common/pending_edit.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
-#include "nutrition/body_formulas.h"
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
 #include "platform/ui/dialogs.h"
@@ -48,11 +47,6 @@ const std::array<TrackerGrid, TrackerGridCount>& trackerGrids() {
 
 grid::GridFiles gridFiles(const TrackerGrid& grid) {
     return {QString::fromLatin1(grid.layoutFile), QString::fromLatin1(grid.styleFile)};
-}
-
-int ageInYears(const QDateTime& birth, const QDateTime& now) {
-    // As every window and report counts an age.
-    return nutrition::ageInYears(birth, now);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 // commands. Tests call them without a window.
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -43,10 +42,6 @@ struct TrackerGrid {
 inline constexpr int TrackerGridCount = 9;
 const std::array<TrackerGrid, TrackerGridCount>& trackerGrids();
 grid::GridFiles gridFiles(const TrackerGrid& grid);
-
-// The age in whole years: the days between birth and now, time of day included, divided by 365.25
-// and the fraction dropped.
-int ageInYears(const QDateTime& birth, const QDateTime& now);
 
 // The target heart-rate zone: 60 % and 70 % of (220 - age), each to the nearest whole number with
 // a half going to the even neighbour.

@@ -5,6 +5,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
+#include "nutrition/body_formulas.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_file.h"
 #include "platform/chart/chart_view.h"
@@ -595,7 +596,7 @@ void ProgressTrackerWindow::showPicture() {
 void ProgressTrackerWindow::showHeartRateZone() {
     const db::Field& birth = dm_.PersonDB.fieldByName(col::BirthDate);
     if (dm_.PersonDB.isEmpty() || birth.isNull()) return;
-    const HeartRateZone zone = heartRateZone(ageInYears(birth.asDateTime(), QDateTime::currentDateTime()));
+    const HeartRateZone zone = heartRateZone(pelmo::nutrition::ageInYears(birth.asDateTime(), QDateTime::currentDateTime()));
     child<QLabel>("Label66")->setText(QString::number(zone.low));
     child<QLabel>("Label68")->setText(QString::number(zone.high));
 }

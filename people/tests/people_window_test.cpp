@@ -1,3 +1,4 @@
+#include "nutrition/body_formulas.h"
 #include "people/people_window.h"
 #include "people/person_ops.h"
 #include "people/tests/people_fixture.h"
@@ -8,11 +9,11 @@
 #include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
-#include "tracker/tracker_commands.h"
 #include "testsupport/birthday_morning.h"
 #include "testsupport/child.h"
 #include "testsupport/clock_change.h"
 #include "testsupport/quiet_main_window.h"
+#include "testsupport/screen_reach.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -412,7 +413,7 @@ TEST_F(PeopleWindowTest, PersonalInfoAndTheTrackerTurnTheAgeAtTheSameLocalHourIn
             form->showAgeAt(m.now());
             EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(), QString::number(m.years));
             EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text(), QString::number(m.months));
-            EXPECT_EQ(pelmo::tracker::ageInYears(dm->PersonDB.fieldByName("BirthDate").asDateTime(), m.now()),
+            EXPECT_EQ(pelmo::nutrition::ageInYears(dm->PersonDB.fieldByName("BirthDate").asDateTime(), m.now()),
                       m.years);
         }
     }
@@ -612,12 +613,9 @@ namespace {
 // On a screen of 1024 x 768 pixels (the test runs again on such a screen and skips on the usual one).
 class SmallScreen : public PeopleWindowTest {};
 
-QRect onScreen(const QWidget* w) {
-    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-}
-
-// The window, its tool bar and each label, value and button of every page are on the screen, the
-// pages scrolled to them where the window is too small to show a page whole, and no label is cut.
+// The window, its tool bar and each label, value, button, list and text box of every page are on the
+// screen, the pages scrolled to them where the window is too small to show a page whole, and no label
+// is cut.
 TEST_F(SmallScreen, TheWindowFitsTheScreenWithEveryPartOfItInReach) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     if (area.width() > 1024 || area.height() > 768) GTEST_SKIP() << "needs a screen of 1024 x 768 pixels";
@@ -633,40 +631,11 @@ TEST_F(SmallScreen, TheWindowFitsTheScreenWithEveryPartOfItInReach) {
     EXPECT_TRUE(area.size().expandedTo(form->minimumSizeHint()) == area.size())
         << sizeText(form->minimumSizeHint());
     for (const char* name : {"cxTextEdit1", "cxButton14", "cxButton15"})
-        EXPECT_TRUE(area.contains(onScreen(child<QWidget>(*form, name)))) << name;
+        EXPECT_TRUE(area.contains(pelmo::test::onScreen(child<QWidget>(*form, name)))) << name;
 
     QStringList outOfReach;
     showEveryPage(child<QTabWidget>(*form, "cxPageControl1"), [&](const QString& page) {
-        for (QWidget* w : form->findChildren<QWidget*>()) {
-            const bool part = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
-                              qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-                              qobject_cast<QComboBox*>(w);
-            if (!part || !w->isVisible() || w->window() != form.get()) continue;
-            // The inner parts of a control come with it.
-            if (QWidget* p = w->parentWidget(); qobject_cast<QAbstractSpinBox*>(p) ||
-                                                qobject_cast<QComboBox*>(p) || qobject_cast<QTabBar*>(p))
-                continue;
-            // Scrolled into view by each scroller it is in, the innermost first; of a part wider or
-            // taller than the view, its leading part.
-            QList<QScrollArea*> scrollers;
-            for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-                if (auto* scroller = qobject_cast<QScrollArea*>(p)) scrollers << scroller;
-            const QSize lead = w->size().boundedTo(w->minimumSizeHint());
-            for (QScrollArea* scroller : scrollers) {
-                const QPoint at = w->mapTo(scroller->widget(), QPoint(0, 0));
-                scroller->ensureVisible(at.x() + lead.width() / 2, at.y() + lead.height() / 2,
-                                        (lead.width() + 1) / 2, (lead.height() + 1) / 2);
-            }
-            const QRect shown(w->mapToGlobal(QPoint(0, 0)), lead);
-            const QString what = page + ' ' + w->metaObject()->className() + ' ' + w->objectName();
-            bool inView = area.contains(shown);
-            for (QScrollArea* scroller : scrollers)
-                inView = inView && onScreen(scroller->viewport()).contains(shown);
-            if (!inView) outOfReach << what;
-            const auto* label = qobject_cast<QLabel*>(w);
-            if (label && !label->wordWrap() && label->width() < label->minimumSizeHint().width())
-                outOfReach << what + " is cut";
-        }
+        outOfReach << pelmo::test::partsOutOfReach(*form, area, page);
     });
     EXPECT_EQ(outOfReach, QStringList());
     form->close();

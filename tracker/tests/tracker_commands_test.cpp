@@ -1,6 +1,7 @@
 #include "tracker/tracker_commands.h"
 
 #include "common/report_starter.h"
+#include "nutrition/body_formulas.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
 #include "tracker_fixture.h"
@@ -21,8 +22,8 @@ TEST(HeartRateZone, SixtyAndSeventyPercentOfTheReserveWithHalvesToEven) {
 
 TEST(HeartRateZone, AgeTurnsAtTheQuarterDayOfTheYears) {
     const QDateTime birth(QDate(1980, 6, 1), QTime(0, 0));
-    EXPECT_EQ(ageInYears(birth, QDateTime(QDate(2025, 6, 1), QTime(5, 59))), 44);
-    EXPECT_EQ(ageInYears(birth, QDateTime(QDate(2025, 6, 1), QTime(6, 0))), 45);
+    EXPECT_EQ(nutrition::ageInYears(birth, QDateTime(QDate(2025, 6, 1), QTime(5, 59))), 44);
+    EXPECT_EQ(nutrition::ageInYears(birth, QDateTime(QDate(2025, 6, 1), QTime(6, 0))), 45);
 }
 
 class TrackerCommandsTest : public TrackerFixture {};
