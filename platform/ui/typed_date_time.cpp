@@ -31,8 +31,8 @@ namespace {
 
 enum class Part { Year, Month, Day, Hour, Minute, Second };
 
-// A few things in order, held in place rather than allocated: a text is read in several orders at
-// every key, and no box or date has more parts than these.
+// A few things in order, held in place rather than allocated: each reading of a text makes several
+// (its numbers, the parts they go to, in two orders), and no box or date has more parts than these.
 template <class T> class Few {
 public:
     Few() = default;
