@@ -5,7 +5,6 @@
 #include "app/startup.h"
 #include "datamodule/datamodule.h"
 #include "people/people_window.h"
-#include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
 #include "platform/grid/navigator.h"
@@ -19,12 +18,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
