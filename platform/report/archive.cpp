@@ -2,13 +2,13 @@
 #include "render.h"
 
 #include "platform/chart/chart.h"
+#include "platform/chart/chart_file.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/full_disk.h"
 #include "platform/ui/program_folder.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +28,10 @@ namespace report {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'E', 'L', 'M', 'O', 'R', 'A', 'F'};
-// 2: a checksum of the contents follows the version.
-constexpr quint32 kVersion = 2;
+// 2: a checksum of the contents follows the version. 3: a chart keeps its design.
+constexpr quint32 kVersion = 3;
 constexpr quint32 kFirstVersionWithChecksum = 2;
+constexpr quint32 kFirstVersionWithChartDesign = 3;
 
 // Caps, far above any report's needs, that keep a hostile file from asking for much memory.
 constexpr qint64 kMaxFileBytes = qint64(1024) * 1024 * 1024;
@@ -44,6 +45,8 @@ constexpr quint32 kMaxTitleLines = 100;
 constexpr quint32 kMaxSeries = 256;
 constexpr quint32 kMaxPoints = 100000;
 constexpr qint64 kMaxLength = 10000000; // micrometres: 10 m
+// A chart's design is a few kilobytes of text, its title's lines kept beside it.
+constexpr quint32 kMaxDesignBytes = 256 * 1024;
 
 // The fewest bytes one record of each kind takes, to check counts against the bytes left.
 constexpr qint64 kMinPage = 8 + 8 + 1 + 4;
@@ -58,9 +61,38 @@ constexpr qint64 kMinPoint = 8 + 1 + 8 + 4 + 5;
 constexpr qint64 kAllocationOverhead = 32;
 // A chart's own parts that its model does not list (axes, legend, titles).
 constexpr qint64 kChartOverhead = 4096;
+// What a chart's design takes while it is read: its lines, each setting's key and value, the
+// series it lists.
+constexpr qint64 kDesignReadBytesPerByte = 64;
 
-// The distinct pictures an archive's read remembers as checked (a hash of each, some 100 bytes).
-constexpr qsizetype kCheckedPicturesKept = 4096;
+// What drawing a page takes in time, counted in the work units of kPageDrawingBudget (about a
+// microsecond each), from what the page holds: an item is a few; a text is laid out letter by
+// letter; a font family a page names for the first time is looked for among the system's fonts
+// (one it does not have among all of them); a chart's axes, legend and titles; each point of a
+// chart by its kind (a pie's or a gauge's slice is a filled arc with its legend line, a bar a
+// rectangle, a line's point a joint and its marker); a picture's every pixel decoded, and for a
+// progressive picture each byte of coefficients its scans fill again and again.
+constexpr qint64 kItemWork = 5;
+constexpr qint64 kTextByteWorkPer1024 = 512;
+constexpr qint64 kFontFamilyWork = 2500;
+constexpr qint64 kChartWork = 1000;
+qint64 pointWork(chart::SeriesKind kind) {
+    switch (kind) {
+    case chart::SeriesKind::Pie:
+    case chart::SeriesKind::Gauge: return 750;
+    case chart::SeriesKind::Bar:
+    case chart::SeriesKind::HorizBar: return 100;
+    case chart::SeriesKind::Line:
+    case chart::SeriesKind::FastLine: return 18;
+    }
+    return 750;
+}
+constexpr qint64 kPixelsPerWork = 200;
+constexpr qint64 kCoefficientBytesPerWork = 40;
+
+QString tooLongToDraw(int page) {
+    return QStringLiteral("page %1 would take too long to draw").arg(page + 1);
+}
 
 // What drawing takes beside what a page holds once read. A text is laid out whole as it is drawn
 // (its glyphs, their places and advances, its lines), and what the output keeps of it grows with
@@ -186,6 +218,7 @@ public:
     void spend(qint64 bytes) {
         held_ += bytes;
         if (held_ > memoryBudget_) throw Refused{tooMuchMemory(memoryBudget_)};
+        peak_ = std::max(peak_, held_);
     }
 
     // Counts what drawing the page being read will take beside what it holds (its bitmap in a
@@ -196,37 +229,50 @@ public:
     void startDrawing(int page, qint64 bitmap) {
         page_ = page;
         drawing_ = 0;
+        work_ = 0;
+        families_.clear();
         spendToDraw(bitmap);
     }
     void spendToDraw(qint64 bytes) {
         if (countDrawing_) drawing_ += bytes;
     }
-    // A picture of the page: what its decode takes is counted, and it is decoded to be checked
-    // only at the page's end, once that fits, so that a page of many large pictures is refused
-    // before any is decoded.
+    // Counts the time drawing the page takes; a page that would take longer than its budget is
+    // refused as soon as it is known to, before the rest of it is read.
+    void workToDraw(qint64 work) {
+        if (!countDrawing_) return;
+        work_ += work;
+        if (work_ > kPageDrawingBudget) throw Refused{tooLongToDraw(page_)};
+    }
+    // A font family the page names, told apart by a hash of its bytes: the first time the page
+    // names one, drawing looks for it.
+    void countFontFamily(QByteArrayView bytes) {
+        if (!countDrawing_) return;
+        const size_t hash = qHash(bytes);
+        if (families_.contains(hash)) return;
+        families_.insert(hash);
+        workToDraw(kFontFamilyWork);
+    }
+    // A picture of the page: what its decode takes, in memory and in time, is counted from its
+    // header alone. Nothing is decoded: a page of many large pictures is refused before any is,
+    // and one shown or printed decodes its pictures once, as it is drawn; a picture that does not
+    // decode is said by what draws it.
     void picture(const QByteArray& jpeg) {
         const qint64 decoded = imaging::jpegDecodeBytes(jpeg);
-        if (decoded < 0) throw Refused{damagedPicture()};
+        const QSize size = imaging::jpegSize(jpeg);
+        if (decoded < 0 || !size.isValid()) throw Refused{damagedPicture()};
         spendToDraw(decoded);
-        unchecked_.push_back(jpeg);
+        const qint64 pixels = qint64(size.width()) * size.height();
+        // What the decode keeps beside the picture's own pixels: a progressive one's coefficients.
+        const qint64 coefficients = std::max<qint64>(0, decoded - 4 * pixels);
+        workToDraw(pixels / kPixelsPerWork + coefficients / kCoefficientBytesPerWork);
     }
-    // Refuses the page if drawing it would pass the budget beside what is held; then checks its
-    // pictures, each decode within what was counted.
+    // Refuses the page if drawing it would pass the budget beside what is held.
     void endDrawing() {
         if (held_ + drawing_ > memoryBudget_)
             throw Refused{QStringLiteral("page %1 would take more than %2 MB of memory to draw")
                               .arg(page_ + 1)
                               .arg(memoryBudget_ >> 20)};
-        for (const QByteArray& jpeg : unchecked_) {
-            // A picture that repeats (a logo on every page) is decoded once: it is told by a hash
-            // of its bytes that no other picture is made to share. The hashes kept are few, so
-            // that they need no place in the budget.
-            const QByteArray hash = QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256);
-            if (checked_.contains(hash)) continue;
-            if (!imaging::isJpeg(jpeg)) throw Refused{damagedPicture()};
-            if (checked_.size() < kCheckedPicturesKept) checked_.insert(hash);
-        }
-        unchecked_.clear();
+        families_.clear();
         lastDrawing_ = std::exchange(drawing_, 0);
     }
     // What drawing the page read last was counted at.
@@ -235,12 +281,19 @@ public:
 
     // What the pieces read so far take; a piece let go is given back.
     qint64 held() const { return held_; }
+    // The most they took at once since startPeak(): what reading a piece takes while it is read (a
+    // chart's design) beside what it holds once read.
+    void startPeak() { peak_ = held_; }
+    qint64 peak() const { return peak_; }
     void release(qint64 bytes) { held_ -= bytes; }
     // When checking only, texts are counted and passed over rather than decoded: what is not kept
     // need not be made.
     void setCheckingOnly(bool checkingOnly) { checkingOnly_ = checkingOnly; }
     // Bytes read from where the reader began.
     qint64 position() const { return pos_; }
+    // The archive's version, which says what its records hold.
+    quint32 version() const { return version_; }
+    void setVersion(quint32 version) { version_ = version; }
     // zlib's CRC-32 of the bytes read since startDigest(): what tells a page read again from its
     // place from another that the file holds there since.
     void startDigest() {
@@ -299,6 +352,18 @@ public:
         // UTF-16 takes at most two bytes for each byte of UTF-8.
         spend(2 * qint64(n) + kAllocationOverhead);
         const char* bytes = take(n);
+        return checkingOnly_ ? QString() : QString::fromUtf8(QByteArrayView(bytes, n));
+    }
+    // A text's font family: a string, whose bytes are counted as a family the page names.
+    QString fontFamily() {
+        const quint32 n = u32();
+        if (n > kMaxStringBytes)
+            throw Refused{QStringLiteral("a text is longer than %1 bytes").arg(kMaxStringBytes)};
+        if (qint64(n) > left()) throw Refused{QStringLiteral("a text runs past the end of the file")};
+        if (n == 0) return {};
+        spend(2 * qint64(n) + kAllocationOverhead);
+        const char* bytes = take(n);
+        countFontFamily(QByteArrayView(bytes, n));
         return checkingOnly_ ? QString() : QString::fromUtf8(QByteArrayView(bytes, n));
     }
     // A count of records of at least `minBytes` each, checked against the bytes left.
@@ -406,14 +471,33 @@ private:
     uLong digest_ = crc32(0, nullptr, 0);
     qint64 memoryBudget_;
     qint64 held_ = 0;
+    qint64 peak_ = 0;
     bool checkingOnly_ = false;
     bool countDrawing_ = true;
+    quint32 version_ = kVersion;
     int page_ = 0;          // the page being read
     qint64 drawing_ = 0;    // what drawing it takes, as counted so far
     qint64 lastDrawing_ = 0;
-    std::vector<QByteArray> unchecked_; // its pictures, to be checked at its end
-    QSet<QByteArray> checked_;          // the hashes of the pictures checked
+    qint64 work_ = 0;           // the time drawing it takes, as counted so far
+    QSet<size_t> families_;     // the hashes of the font families it names
 };
+
+// The chart's design as its files keep it: its axes (a date axis and its format), its series'
+// markers, marks and pens, its background and legend, what the page showed beside the points. Its
+// title's lines are kept before it with the caps of every text, and are left out of it when they
+// would make it longer than a design may be; a design longer still is not kept, and the chart
+// comes back as an archive without designs shows it.
+QByteArray chartDesign(const chart::Chart& c) {
+    QByteArray design = chart::writeChartDefinition(c);
+    if (design.size() > qsizetype(kMaxDesignBytes)) {
+        chart::Chart untitled(c);
+        chart::Title title = untitled.title();
+        title.text.clear();
+        untitled.setTitle(title);
+        design = chart::writeChartDefinition(untitled);
+    }
+    return design.size() > qsizetype(kMaxDesignBytes) ? QByteArray() : design;
+}
 
 void writeChart(Writer& w, const chart::Chart& c) {
     const QStringList lines = c.title().text.mid(0, kMaxTitleLines);
@@ -438,29 +522,37 @@ void writeChart(Writer& w, const chart::Chart& c) {
             w.colour(points[i].colour);
         }
     }
+    w.blob(chartDesign(c));
 }
 
 std::shared_ptr<const chart::Chart> readChart(Reader& r) {
     r.spend(qint64(sizeof(chart::Chart)) + kChartOverhead);
-    auto made = std::make_shared<chart::Chart>();
-    chart::Title title = made->title();
-    title.text.clear();
+    QStringList titleLines;
     const quint32 lines = r.count(kMaxTitleLines, kMinString, "title lines");
     r.spend(qint64(lines) * qint64(sizeof(QString)));
-    for (quint32 i = 0; i < lines; ++i) title.text << r.string();
-    made->setTitle(title);
+    for (quint32 i = 0; i < lines; ++i) titleLines << r.string();
+    struct KeptSeries {
+        chart::SeriesKind kind;
+        QString name, title;
+        QColor colour;
+        std::vector<chart::Point> points;
+    };
+    std::vector<KeptSeries> kept;
     const quint32 seriesCount = r.count(kMaxSeries, kMinSeries, "series");
+    r.spend(qint64(seriesCount) * (qint64(sizeof(chart::Series)) + kAllocationOverhead));
+    kept.reserve(seriesCount);
     for (quint32 s = 0; s < seriesCount; ++s) {
-        const auto kind = r.choice(chart::SeriesKind::Gauge);
-        r.spend(qint64(sizeof(chart::Series)) + kAllocationOverhead);
-        chart::Series& series = made->addSeries(kind, r.string());
-        series.setTitle(r.string());
-        series.setColour(r.colour());
+        KeptSeries& series = kept.emplace_back();
+        series.kind = r.choice(chart::SeriesKind::Gauge);
+        series.name = r.string();
+        series.title = r.string();
+        series.colour = r.colour();
         const quint32 n = r.count(kMaxPoints, kMinPoint, "points");
         r.spend(qint64(n) * qint64(sizeof(chart::Point)));
-        r.spendToDraw(qint64(n) * drawnPointBytes(kind));
-        std::vector<chart::Point> points(n);
-        for (chart::Point& p : points) {
+        r.spendToDraw(qint64(n) * drawnPointBytes(series.kind));
+        r.workToDraw(qint64(n) * pointWork(series.kind));
+        series.points.resize(n);
+        for (chart::Point& p : series.points) {
             p.x = r.f64();
             const bool hasY = r.flag();
             const double y = r.f64();
@@ -468,8 +560,35 @@ std::shared_ptr<const chart::Chart> readChart(Reader& r) {
             p.label = r.string();
             p.colour = r.colour();
         }
-        series.setPoints(std::move(points));
     }
+    auto made = std::make_shared<chart::Chart>();
+    if (r.version() >= kFirstVersionWithChartDesign) {
+        const QByteArray design = r.blob(kMaxDesignBytes, "a chart's design");
+        // Its settings, once read, take about what their text does again.
+        r.spend(design.size());
+        if (!design.isEmpty()) {
+            const qint64 reading = qint64(design.size()) * kDesignReadBytesPerByte;
+            r.spend(reading);
+            if (!chart::readChartDefinition(design, *made) || made->seriesCount() != int(seriesCount))
+                throw Refused{QStringLiteral("a chart's design is damaged")};
+            r.release(reading);
+        }
+    }
+    // Without a design (an archive written before charts kept theirs) a series takes the chart's
+    // defaults; with one, what the points were drawn with, the names and colours kept beside them.
+    for (quint32 s = 0; s < seriesCount; ++s) {
+        KeptSeries& from = kept[s];
+        chart::Series& series =
+            made->seriesCount() > int(s) ? made->series(int(s)) : made->addSeries(from.kind, from.name);
+        series.setKind(from.kind);
+        series.setName(from.name);
+        series.setTitle(from.title);
+        series.setColour(from.colour);
+        series.setPoints(std::move(from.points));
+    }
+    chart::Title title = made->title();
+    title.text = titleLines;
+    made->setTitle(title);
     return made;
 }
 
@@ -513,6 +632,7 @@ void writeItem(Writer& w, const DrawItem& item) {
 }
 
 DrawItem readItem(Reader& r) {
+    r.workToDraw(kItemWork);
     DrawItem item;
     item.kind = r.choice(ItemKind::Chart);
     item.box = r.box();
@@ -521,7 +641,8 @@ DrawItem readItem(Reader& r) {
         const qint64 before = r.position();
         item.text = r.string();
         r.spendToDraw((r.position() - before) * kDrawnTextBytesPerByte);
-        item.font.family = r.string();
+        r.workToDraw((r.position() - before) * kTextByteWorkPer1024 / 1024);
+        item.font.family = r.fontFamily();
         item.font.size = r.f64();
         if (item.font.size <= 0 || item.font.size > 1000) throw Refused{QStringLiteral("a font size is out of range")};
         const quint8 style = r.choice<quint8>(7);
@@ -551,7 +672,10 @@ DrawItem readItem(Reader& r) {
         item.jpeg = r.blob(kMaxImageBytes, "a picture");
         r.picture(item.jpeg);
         break;
-    case ItemKind::Chart: item.chart = readChart(r); break;
+    case ItemKind::Chart:
+        r.workToDraw(kChartWork);
+        item.chart = readChart(r);
+        break;
     }
     if ((item.kind == ItemKind::Shape || item.kind == ItemKind::Line) && item.penWidth < 0)
         throw Refused{QStringLiteral("a length is out of range")};
@@ -618,6 +742,7 @@ void readHead(Reader& r, qint64 size) {
     const quint32 version = r.u32();
     if (version > kVersion) throw Refused{QStringLiteral("it was written by a newer version of the program")};
     if (version == 0) throw Refused{QStringLiteral("it is not a report archive")};
+    r.setVersion(version);
     if (version >= kFirstVersionWithChecksum && r.u32() != r.checksumOfRest())
         throw Refused{QStringLiteral("it is damaged: its contents do not match their checksum")};
 }
@@ -838,6 +963,7 @@ struct ArchivePages::State {
     QString name;
     std::vector<PageEntry> index;
     std::vector<OutlineEntry> outline;
+    quint32 version = 0; // what its records hold
     qint64 fixed = 0; // what the name, the index and the outline take
     struct Kept {
         int index;
@@ -861,6 +987,7 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
         const qint64 size = openToRead(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
         Reader r(file, size, memoryBudget);
         readHead(r, size);
+        state->version = r.version();
         state->name = r.string();
         const quint32 pages = r.count(kMaxPages, kMinPage, "pages");
         r.spend(qint64(pages) * qint64(sizeof(PageEntry)));
@@ -871,11 +998,13 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
         for (quint32 p = 0; p < pages; ++p) {
             const qint64 offset = r.position();
             const qint64 before = r.held();
+            r.startPeak();
             r.spend(kKeptPageOverhead);
             r.startDigest();
             const Page page = readPage(r, int(p), false, items);
-            const qint64 memory = r.held() - before;
-            r.release(memory);
+            // Read again, it may take what it took while it was read.
+            const qint64 memory = r.peak() - before;
+            r.release(r.held() - before);
             // Drawn, it takes what drawing it was counted at besides.
             largest = std::max(largest, memory + r.lastDrawing());
             state->index.push_back({offset, r.position() - offset, memory, page.width, page.height,
@@ -931,6 +1060,7 @@ std::shared_ptr<const Page> ArchivePages::page(int index) const {
         if (!s.file.seek(entry.offset)) throw Refused{s.file.errorString()};
         // Held to what the page took when opened: a file changed since cannot ask for more.
         Reader r(s.file, entry.bytes, entry.memory);
+        r.setVersion(s.version);
         r.startDigest();
         r.setDrawingCounted(false); // counted when the archive was opened
         qint64 items = 0;

@@ -22,8 +22,9 @@ struct Archive {
 // The most memory an archive may take to read: its index and outline with the pages it holds, or
 // every page when read whole, and beside them what drawing a page takes (its bitmap in a picture
 // export, its pictures decoded, its texts laid out, its chart points). An archive that would take
-// more is refused as it is read, before the piece that would pass the budget is allocated and
-// before a page's pictures are decoded.
+// more is refused as it is read, before the piece that would pass the budget is allocated; so is
+// one with a page that would take longer to draw than kPageDrawingBudget (render.h). Reading
+// decodes no picture: its header tells what decoding it takes.
 inline constexpr qint64 kArchiveMemoryBudget = qint64(512) << 20;
 
 // The archive's bytes; pictures that do not decode are left out, as nothing would draw them.
@@ -47,7 +48,7 @@ std::optional<Archive> loadArchive(const QString& path, QString* error = nullptr
 
 // An archive file read a page at a time as its pages are asked for. Opening it reads the whole file
 // once, as the whole reader does (its checksum, then every page checked and what it would take in
-// memory counted, without keeping it), and keeps where each page begins; a page asked for is read
+// memory and in time to draw counted, without keeping it), and keeps where each page begins; a page asked for is read
 // again from there, the last few kept. So an archive of many thousand pages takes its index, its
 // outline and a few pages, and the budget is kept if its index, its outline and its largest page
 // fit in it. The file stays open while the pages are shown: deleted or renamed over, it keeps its

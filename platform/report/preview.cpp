@@ -41,6 +41,9 @@ constexpr ExportEntry kExports[] = {
 };
 
 constexpr int kGap = 10; // pixels of background round the page
+// The most a page's picture may take for the whole page to be kept: a page zoomed in further is
+// drawn for the part in view alone, again as it scrolls.
+constexpr qint64 kWholePagePictureBytes = qint64(32) << 20;
 constexpr double kZoomStep = 1.25, kMinZoom = 0.1, kMaxZoom = 8;
 
 } // namespace
@@ -66,6 +69,8 @@ PageView::~PageView() = default;
 void PageView::pageChanged() {
     // The page shown is held here: a page read as it is asked for is read once, not at each paint.
     if (page_ > 0) shown_ = pages_.page(page_ - 1);
+    drawnFor_ = {};
+    drawn_ = QImage();
     layoutPage();
 }
 
@@ -149,13 +154,36 @@ void PageView::resizeEvent(QResizeEvent* event) {
 
 void PageView::scrollContentsBy(int, int) { viewport()->update(); }
 
+const QImage& PageView::pagePicture(const QRectF& target, const QRect& visible, QPoint* at) {
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QPoint origin = target.topLeft().toPoint();
+    const QSize whole = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
+    QRect part(QPoint(0, 0), target.size().toSize().expandedTo(QSize(1, 1)));
+    if (qint64(whole.width()) * whole.height() * 4 > kWholePagePictureBytes)
+        part &= visible.translated(-origin);
+    Drawn wanted{shown_.get(), target.size(), part, mark_.page == page_ - 1 ? mark_.box : report::Box{}, ratio};
+    *at = origin + part.topLeft();
+    if (part.isEmpty()) {
+        static const QImage none;
+        return none;
+    }
+    if (wanted == drawnFor_) return drawn_;
+    drawn_ = QImage((QSizeF(part.size()) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    drawn_.setDevicePixelRatio(ratio);
+    drawn_.fill(Qt::white);
+    QPainter painter(&drawn_);
+    paintPage(*shown_, painter, QRectF(-QPointF(part.topLeft()), target.size()), wanted.mark);
+    drawnFor_ = wanted;
+    ++painted_;
+    return drawn_;
+}
+
 void PageView::paintEvent(QPaintEvent*) {
     if (!shown_) return;
     QPainter painter(viewport());
-    const QRectF target = pageRect();
-    painter.fillRect(target, Qt::white);
-    paintPage(*shown_, painter, target, mark_.page == page_ - 1 ? mark_.box : report::Box{});
-    ++painted_;
+    QPoint at;
+    const QImage& picture = pagePicture(pageRect(), viewport()->rect(), &at);
+    painter.drawImage(at, picture);
 }
 
 PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& options, QWidget* parent)

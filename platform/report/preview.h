@@ -2,11 +2,13 @@
 // text and print, archive or export what is shown, and the report's outline at the side.
 #pragma once
 
+#include "document.h"
 #include "output.h"
 #include "viewer.h"
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QImage>
 #include <memory>
 
 class QSpinBox;
@@ -18,7 +20,9 @@ namespace report {
 
 // One page of a laid-out document at a time, drawn when it is shown at the size it is shown, so
 // that neither the pages not shown nor their pictures take time or memory; pages read as they are
-// asked for are read only when shown.
+// asked for are read only when shown. The page is drawn once into a picture of the size shown, and
+// each paint (a scroll, a window over it) paints from that picture: a page of many shapes would
+// otherwise be drawn again at every mouse-wheel step.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -41,7 +45,7 @@ public:
     void zoomOut();
     // Outlined on its page, which is scrolled to show it.
     void setMark(const PageMark& mark);
-    // How many times a page has been drawn.
+    // How many times a page has been drawn (painting from its picture is not drawing it).
     int pagesPainted() const { return painted_; }
 
 signals:
@@ -58,6 +62,10 @@ private:
     void start();
     void layoutPage();
     void pageChanged();
+    // The page's picture for the viewport's `visible` part of `target`: the whole page when its
+    // picture is small enough to keep, the visible part alone otherwise. Drawn again only when what
+    // it shows has changed.
+    const QImage& pagePicture(const QRectF& target, const QRect& visible, QPoint* at);
 
     std::unique_ptr<DocumentPages> document_; // when made over a document
     const PageSource& pages_;
@@ -67,6 +75,16 @@ private:
     double factor_ = 1;
     PageMark mark_;
     int painted_ = 0;
+    struct Drawn {
+        const Page* page = nullptr;
+        QSizeF size;
+        QRect part; // of the page at that size
+        report::Box mark;
+        qreal pixelRatio = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawnFor_;
+    QImage drawn_;
 };
 
 class PreviewWindow : public QDialog {

@@ -242,6 +242,12 @@ QImage Pictures::picture(const QByteArray& jpeg, QSize drawn) {
     }
     if (image.width() > drawn.width() || image.height() > drawn.height())
         image = image.scaled(drawn, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // A picture whose stream breaks off shows the rows before the break, and is told as not drawn
+    // each time it is drawn (what must hold it whole stops at it): it is not kept.
+    if (!decoded.error.isEmpty()) {
+        failed(decoded.error);
+        return image;
+    }
     const qint64 cost = image.sizeInBytes();
     if (pinned_.contains(jpeg) && pinnedBytes_ + cost <= kept_.maxCost()) {
         pinnedPictures_.insert(key, image);
@@ -325,6 +331,18 @@ qint64 pageImageBytes(const Page& page, double dpi) {
     return qint64(size.width()) * qint64(size.height()) * 4; // 32 bits a pixel
 }
 
+qint64 pageDrawingBytes(const Page& page, double dpi) {
+    qint64 bytes = pageImageBytes(page, dpi);
+    // A picture that repeats on the page (a logo) is decoded once.
+    QSet<QByteArray> counted;
+    for (const DrawItem& item : page.items)
+        if (item.kind == ItemKind::Image && !counted.contains(item.jpeg)) {
+            counted.insert(item.jpeg);
+            bytes += std::max<qint64>(0, imaging::jpegDecodeBytes(item.jpeg));
+        }
+    return bytes;
+}
+
 QString paintWholePage(const Page& page, int pageIndex, QPainter& painter, const QRectF& target, Pictures* pictures) {
     Pictures& from = pictures ? *pictures : sharedPictures();
     const int failedBefore = from.failures();
@@ -338,7 +356,7 @@ QImage pageImage(const Page& page, int pageIndex, double dpi, QString* why, qint
         if (why) *why = text;
         return QImage();
     };
-    if (pageImageBytes(page, dpi) > budget)
+    if (pageDrawingBytes(page, dpi) > budget)
         return say(QStringLiteral("page %1 would take more than %2 MB of memory to draw").arg(pageIndex + 1).arg(budget >> 20));
     QImage image = blankPageImage(page, dpi);
     if (image.isNull())

@@ -102,9 +102,21 @@ qint64 pageImageBytes(const Page& page, double dpi);
 // export of a page that would take more is refused, as an archive holding one is.
 inline constexpr qint64 kPageMemoryBudget = qint64(512) << 20;
 
+// The most time drawing one page may take, in units of about a microsecond of drawing at the
+// preview's and the exports' resolutions: a page small in its file can hold what takes minutes to
+// draw (a pie of 60,000 slices, twenty thousand font families, progressive pictures of thousands
+// of pixels square). An archive page that would take longer is refused as it is read, as one that
+// would take more than kPageMemoryBudget is, before anything of it is drawn or decoded.
+inline constexpr qint64 kPageDrawingBudget = 2000000;
+
+// What drawing the page into a bitmap of `dpi` takes: the bitmap, and each of its pictures decoded
+// at its full size with what its decode keeps beside its pixels, read from its header alone (a
+// picture that repeats on the page once).
+qint64 pageDrawingBytes(const Page& page, double dpi);
+
 // The page as a bitmap for an export, or a null image with `why` (page numbers 1-based, from the
-// 0-based `pageIndex`): the bitmap would take more than `budget`, or a picture of the page could
-// not be drawn.
+// 0-based `pageIndex`): the bitmap and the page's pictures decoded would take more than `budget`
+// (told before anything is drawn or decoded), or a picture of the page could not be drawn.
 QImage pageImage(const Page& page, int pageIndex, double dpi, QString* why, qint64 budget = kPageMemoryBudget);
 
 } // namespace report

@@ -1,5 +1,6 @@
 #include "platform/report/archive.h"
 #include "platform/report/preview.h"
+#include "platform/report/render.h"
 #include "platform/report/tests/written_file.h"
 
 #include "platform/chart/chart.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
@@ -126,9 +128,19 @@ void reseal(QByteArray& bytes) {
            quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size()))));
 }
 
-// The same archive as the first version wrote it: no checksum.
-QByteArray firstVersion(const QByteArray& bytes) {
+// The same archive as the second version wrote it: its charts without their designs.
+QByteArray secondVersion(const QByteArray& bytes) {
     QByteArray old = bytes;
+    for (qsizetype at; (at = old.indexOf("Pelmo chart definition")) >= 4;)
+        old.remove(at - 4, 4 + qFromLittleEndian<quint32>(old.constData() + at - 4));
+    putU32(old, 8, 2);
+    reseal(old);
+    return old;
+}
+
+// The same archive as the first version wrote it: no checksum, no chart designs.
+QByteArray firstVersion(const QByteArray& bytes) {
+    QByteArray old = secondVersion(bytes);
     old.remove(kChecksumAt, 4);
     putU32(old, 8, 1);
     return old;
@@ -213,6 +225,86 @@ TEST(Archive, ARoundTripGivesTheSamePages) {
     EXPECT_EQ(pages->page(0), pages->page(0));
 }
 
+TEST(Archive, AChartKeptInAnArchiveComesBackAsThePageShowedIt) {
+    // The tracker's weight line: dates along the bottom, a circle at each reading, two pixels
+    // wide, on a coloured background with a gradient.
+    auto line = std::make_shared<chart::Chart>();
+    line->setTitleText("Weight");
+    chart::Series& weight = line->addSeries(chart::SeriesKind::Line, "Series29");
+    weight.setTitle("Actual Weight kgs");
+    weight.setColour(QColor(0xFF8040));
+    weight.setLinePen({QColor(), 2, true});
+    weight.setPointer({true, chart::PointStyle::Circle, 4, 4});
+    weight.setMarks({true, chart::MarksStyle::Value, "0.0", "##0 %"});
+    const QDate first(2026, 1, 5);
+    for (int day = 0; day < 12; ++day)
+        weight.addXY(chart::dateTimeToX(QDateTime(first.addDays(day * 7), QTime(7, 0), QTimeZone::utc())),
+                     82 - day * 0.4, "Actual Weight kgs");
+    chart::Axis bottom = line->bottomAxis();
+    bottom.dateTime = true;
+    bottom.dateTimeFormat = "mm/dd/yyyy";
+    bottom.labelAngle = 90;
+    line->setBottomAxis(bottom);
+    chart::Axis left = line->leftAxis();
+    left.title = "kgs";
+    line->setLeftAxis(left);
+    line->setBackColour(QColor(255, 255, 220));
+    line->setGradient({true, Qt::white, QColor(), QColor(200, 220, 255)});
+    line->setLegend({true, chart::LegendPosition::Bottom, false});
+    Page page;
+    page.width = 215900;
+    page.height = 279400;
+    DrawItem item;
+    item.kind = ItemKind::Chart;
+    item.box = {10000, 10000, 190000, 120000};
+    item.chart = line;
+    page.items.push_back(item);
+    Document doc;
+    doc.pages.push_back(page);
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "weight.raf", archiveBytes(doc, "Progress"));
+    QString error;
+    const auto whole = loadArchive(path, &error);
+    ASSERT_TRUE(whole) << error.toStdString();
+    const auto pages = ArchivePages::open(path, &error);
+    ASSERT_TRUE(pages) << error.toStdString();
+    const QImage shown = pageImage(page, 96);
+    for (const Page& read : {whole->document.pages.at(0), *pages->page(0)}) {
+        ASSERT_EQ(read.items.size(), 1u);
+        const chart::Chart& kept = *read.items[0].chart;
+        EXPECT_TRUE(kept.sameDesign(*line));
+        EXPECT_EQ(kept.title().text, QStringList{"Weight"});
+        EXPECT_EQ(kept.series(0).points(), weight.points());
+        EXPECT_TRUE(pageImage(read, 96) == shown);
+    }
+
+    // An archive written before charts kept their designs still reads, its chart as it showed
+    // then: its series and points on the chart's defaults.
+    for (const QByteArray& old : {secondVersion(archiveBytes(doc, "Progress")), firstVersion(archiveBytes(doc, "Progress"))}) {
+        QString why;
+        const auto archive = readArchive(old, &why);
+        ASSERT_TRUE(archive) << why.toStdString();
+        const chart::Chart& kept = *archive->document.pages.at(0).items.at(0).chart;
+        EXPECT_FALSE(kept.bottomAxis().dateTime);
+        EXPECT_EQ(kept.series(0).title(), "Actual Weight kgs");
+        EXPECT_EQ(kept.series(0).colour(), QColor(0xFF8040));
+        EXPECT_EQ(kept.series(0).points(), weight.points());
+    }
+
+    // A design that does not read, or that lists other series than the chart keeps, is damage.
+    for (const auto& [from, to] : {std::pair{QByteArray("[end]"), QByteArray("[xyz]")},
+                                   std::pair{QByteArray("[series]"), QByteArray(8, '\n')}}) {
+        QByteArray bytes = archiveBytes(doc, "Progress");
+        ASSERT_TRUE(bytes.contains(from));
+        bytes.replace(bytes.lastIndexOf(from), from.size(), to);
+        reseal(bytes);
+        QString why;
+        EXPECT_FALSE(readArchive(bytes, &why));
+        EXPECT_EQ(why.toStdString(), "a chart's design is damaged");
+    }
+}
+
 TEST(Archive, HostileArchivesAreRefusedWithTheirReason) {
     QTemporaryDir dir;
     Document small;
@@ -242,7 +334,7 @@ TEST(Archive, HostileArchivesAreRefusedWithTheirReason) {
          "a text is longer than 1048576 bytes"},
         {"a string past the end", [&](QByteArray& b) { putU32(b, nameLength, 1000); },
          "a text runs past the end of the file"},
-        {"a newer version", [](QByteArray& b) { putU32(b, 8, 3); }, "it was written by a newer version of the program"},
+        {"a newer version", [](QByteArray& b) { putU32(b, 8, 4); }, "it was written by a newer version of the program"},
         {"a damaged image", [](QByteArray& b) { b[b.indexOf(jpeg())] = 'X'; }, "a picture on page 1 is damaged"},
         {"bytes after the end", [](QByteArray& b) { b.append('\0'); }, "it goes on after its contents"},
     };
@@ -343,9 +435,12 @@ TEST(Archive, AnArchiveIsBoundedByTheMemoryItsPagesWouldTake) {
     struct Case {
         const char* name;
         const Document& document;
+        const char* underDefault; // why it is refused under the default budget; null when it reads
     };
     QTemporaryDir dir;
-    for (const Case& c : {Case{"lines", lines}, Case{"points", points}, Case{"series", series}}) {
+    for (const Case& c : {Case{"lines", lines, nullptr},
+                          Case{"points", points, "page 1 would take too long to draw"},
+                          Case{"series", series, nullptr}}) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = archiveBytes(c.document, "Hostile");
         const QString path = writeFile(dir, "big.raf", bytes);
@@ -364,8 +459,10 @@ TEST(Archive, AnArchiveIsBoundedByTheMemoryItsPagesWouldTake) {
             if (peak >= 0) {
                 EXPECT_LT(peak, budget + kPieceSlack) << bytes.size();
             }
-            // Under the default budget it reads.
-            EXPECT_TRUE(reader.read(path, &error, kArchiveMemoryBudget)) << error.toStdString();
+            // Under the default budget it reads, unless drawing its page would take too long.
+            error.clear();
+            EXPECT_EQ(bool(reader.read(path, &error, kArchiveMemoryBudget)), !c.underDefault) << error.toStdString();
+            if (c.underDefault) EXPECT_TRUE(error.endsWith(QLatin1String(c.underDefault))) << error.toStdString();
         }
     }
 }

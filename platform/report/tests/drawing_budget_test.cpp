@@ -11,11 +11,15 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QtEndian>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <zlib.h>
 
 #include "testsupport/peak_memory.h"
 
@@ -82,6 +86,41 @@ DrawItem pie(int slices) {
     return item;
 }
 
+// The progressive picture with a header that says it is `side` pixels square over its own scans:
+// what its decode would take is read from its header, and reading it decodes nothing.
+QByteArray withSideInHeader(QByteArray bytes, int side) {
+    const qsizetype frame = bytes.indexOf("\xFF\xC2");
+    EXPECT_GT(frame, 0);
+    for (qsizetype at : {frame + 5, frame + 7}) {
+        bytes[at] = char(side >> 8);
+        bytes[at + 1] = char(side & 0xFF);
+    }
+    return bytes;
+}
+
+DrawItem chartOf(chart::SeriesKind kind, int series, int points) {
+    auto chart = std::make_shared<chart::Chart>();
+    for (int s = 0; s < series; ++s) {
+        chart::Series& made = chart->addSeries(kind, QStringLiteral("Series%1").arg(s + 1));
+        std::vector<chart::Point> values(size_t(points), chart::Point{});
+        for (int i = 0; i < points; ++i) values[size_t(i)] = {double(i), 1.0 + (i * 7 + s) % 13, {}, {}};
+        made.setPoints(std::move(values));
+    }
+    DrawItem item;
+    item.kind = ItemKind::Chart;
+    item.box = {10000, 10000, 190000, 150000};
+    item.chart = chart;
+    return item;
+}
+
+DrawItem label(const QString& text, const QString& family, qint64 y) {
+    DrawItem item = wrappedText(text);
+    item.wrap = false;
+    item.font.family = family;
+    item.box = {10000, y, 60000, 4000};
+    return item;
+}
+
 Document onePage(Page page) {
     Document document;
     document.pages.push_back(std::move(page));
@@ -109,7 +148,7 @@ TEST(DrawingBudget, AnArchivePageThatWouldTakeMoreThanTheBudgetToDrawIsRefusedAs
          onePage(sheet(tenCentimetres, tenCentimetres, {picture(progressive, {0, 0, 90000, 90000})}))},
         {"a page three metres square, a bitmap of 1.25 GB in a picture export", onePage(sheet(3000000, 3000000))},
         {"forty wrapped texts of 64 KiB", onePage(sheet(tenCentimetres, tenCentimetres, texts))},
-        {"a pie of 20,000 slices", onePage(sheet(tenCentimetres, tenCentimetres, {pie(20000)}))},
+        {"a pie of 2,000 slices", onePage(sheet(tenCentimetres, tenCentimetres, {pie(2000)}))},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -211,4 +250,114 @@ TEST(DrawingBudget, APictureAnExportCannotHoldIsSaidAndOneTooLargeForItsFullSize
     static const QRegularExpression image(QStringLiteral("/Subtype\\s*/Image"));
     EXPECT_EQ(pdf.count(image), 1);
     EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("/Width\\s+4000\\b"))));
+}
+
+TEST(DrawingBudget, APictureExportCountsThePagesPicturesDecodedBesideItsBitmap) {
+    // A page ten centimetres square takes 1.4 MB as a bitmap at 150 dpi; its progressive picture
+    // 17 MB of pixels and 12 MB of coefficients decoded, told by its header before it is decoded.
+    const QByteArray progressive = progressiveJpeg(2400, 2400);
+    const Page page = sheet(100000, 100000, {picture(progressive, {0, 0, 90000, 90000})});
+    ASSERT_LT(pageImageBytes(page, kPageImageDpi), 2 << 20);
+    EXPECT_EQ(pageDrawingBytes(page, kPageImageDpi), pageImageBytes(page, kPageImageDpi) + imaging::jpegDecodeBytes(progressive));
+    // The same picture again on the page is decoded once.
+    Page twice = page;
+    twice.items.push_back(twice.items.front());
+    EXPECT_EQ(pageDrawingBytes(twice, kPageImageDpi), pageDrawingBytes(page, kPageImageDpi));
+
+    QString why;
+    const QImage refused = pageImage(page, 2, kPageImageDpi, &why, 16 << 20);
+    EXPECT_TRUE(refused.isNull());
+    EXPECT_EQ(why.toStdString(), "page 3 would take more than 16 MB of memory to draw");
+    why.clear();
+    EXPECT_FALSE(pageImage(page, 2, kPageImageDpi, &why, 64 << 20).isNull()) << why.toStdString();
+}
+
+TEST(DrawingBudget, AnArchivePageThatWouldTakeTooLongToDrawIsRefusedAsItIsReadAndNoPictureIsDecoded) {
+    constexpr qint64 letter = 215900, tall = 279400;
+    std::vector<DrawItem> fonts;
+    for (int i = 0; i < 20000; ++i)
+        fonts.push_back(label(QStringLiteral("Food %1").arg(i), QStringLiteral("Family %1").arg(i), 10000 + i % 60 * 4000));
+    // Twenty pictures that say they are 9000 pixels square and progressive, one to a page, in an
+    // archive crafted from one of small pictures (the program's writer leaves out a picture that
+    // does not decode whole).
+    const QByteArray small = progressiveJpeg(16, 16);
+    Document pictures;
+    for (int p = 0; p < 20; ++p)
+        pictures.pages.push_back(sheet(letter, tall, {picture(small, {10000, 10000, 190000, 190000})}));
+    QByteArray crafted = archiveBytes(pictures, "Slow");
+    crafted.replace(small, withSideInHeader(small, 9000));
+    ASSERT_EQ(crafted.count(withSideInHeader(small, 9000)), 20);
+    constexpr qsizetype checksumAt = 12;
+    const QByteArrayView contents = QByteArrayView(crafted).sliced(checksumAt + 4);
+    qToLittleEndian(quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size()))),
+                    crafted.data() + checksumAt);
+    struct Case {
+        const char* name;
+        Document document;
+        QByteArray bytes; // when crafted
+    };
+    const Case cases[] = {
+        {"a pie of 60,000 slices", onePage(sheet(letter, tall, {chartOf(chart::SeriesKind::Pie, 1, 60000)})), {}},
+        {"15 line series of 100,000 points", onePage(sheet(letter, tall, {chartOf(chart::SeriesKind::Line, 15, 100000)})), {}},
+        {"100,000 bars", onePage(sheet(letter, tall, {chartOf(chart::SeriesKind::Bar, 1, 100000)})), {}},
+        {"20,000 different font names", onePage(sheet(letter, tall, fonts)), {}},
+        {"20 progressive pictures 9000 pixels square", {}, crafted},
+    };
+    QTemporaryDir dir;
+    const QString refused = QStringLiteral("page 1 would take too long to draw");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            writeFile(dir, "slow.raf", c.bytes.isEmpty() ? archiveBytes(c.document, "Slow") : c.bytes);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        EXPECT_FALSE(ArchivePages::open(path, &error));
+        EXPECT_EQ(error.toStdString(),
+                  QStringLiteral("The archive \"%1\" cannot be read: %2").arg(path, refused).toStdString());
+        EXPECT_FALSE(loadArchive(path, &error));
+        EXPECT_TRUE(error.endsWith(refused)) << error.toStdString();
+        // Told as it is read, long before the page could have been drawn.
+        EXPECT_LT(clock.elapsed(), 5000);
+        if (!c.bytes.isEmpty()) continue;
+        const QString saved = dir.filePath("saved.raf");
+        EXPECT_EQ(writeArchive(DocumentPages(c.document), "Slow", saved).toStdString(),
+                  QStringLiteral("The archive \"%1\" was not saved: it could not be opened again: %2")
+                      .arg(QDir::toNativeSeparators(saved), refused)
+                      .toStdString());
+        EXPECT_FALSE(QFile::exists(saved));
+    }
+}
+
+TEST(DrawingBudget, APageWithinTheDrawingBudgetOpensAtOnceAndIsDrawnWithinIt) {
+    constexpr qint64 letter = 215900, tall = 279400;
+    // Each near the most a page may hold of its kind.
+    std::vector<DrawItem> fonts;
+    for (int i = 0; i < 400; ++i)
+        fonts.push_back(label(QStringLiteral("Food %1").arg(i), QStringLiteral("Family %1").arg(i), 10000 + i % 60 * 4000));
+    const Page pages[] = {
+        sheet(letter, tall, {chartOf(chart::SeriesKind::Pie, 1, 2000)}),
+        sheet(letter, tall, {chartOf(chart::SeriesKind::Line, 1, 100000)}),
+        sheet(letter, tall, {chartOf(chart::SeriesKind::Bar, 1, 15000)}),
+        sheet(letter, tall, fonts),
+    };
+    QTemporaryDir dir;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(dumpPage(page).join('\n').left(200).toStdString());
+        const QString path = writeFile(dir, "page.raf", archiveBytes(onePage(page), "Within"));
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const auto archive = ArchivePages::open(path, &error);
+        ASSERT_TRUE(archive) << error.toStdString();
+        const std::shared_ptr<const Page> read = archive->page(0);
+        EXPECT_LT(clock.elapsed(), 2000);
+        clock.restart();
+        const QImage drawn = pageImage(*read, kPageImageDpi);
+        EXPECT_FALSE(drawn.isNull());
+        std::cerr << clock.elapsed() << " ms\n";
+        // The budget stands for about two seconds of drawing; a machine slower than the one it was
+        // measured on by half again still draws the page in time.
+        EXPECT_LT(clock.elapsed(), 3 * kPageDrawingBudget / 1000) << clock.elapsed() << " ms";
+    }
 }

@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -260,4 +262,76 @@ TEST(Preview, PhotosAreDecodedAtTheSizeTheyAreShownAndKeptWithinABound) {
     window.findChild<QSpinBox*>("pageBox")->setValue(1);
     QApplication::processEvents();
     EXPECT_EQ(pictures.decodes() - decodesBefore, 40); // drawn again from what is kept
+}
+
+TEST(Preview, APageIsDrawnOnceAndEachPaintPaintsFromItsPicture) {
+    const Document doc = threePages();
+    PreviewWindow window(doc, {"Meal Days", {}, Zoom::Actual});
+    window.resize(700, 500);
+    window.show();
+    QApplication::processEvents();
+    auto* preview = child<PageView>(window, "preview");
+    ASSERT_TRUE(preview);
+    const QImage first = preview->viewport()->grab().toImage();
+    const int drawn = preview->pagesPainted();
+    EXPECT_GE(drawn, 1);
+    // Painted again, scrolled by the mouse wheel and back, covered and shown: not drawn again, and
+    // what is shown is the page as it was drawn.
+    QScrollBar* bar = preview->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int step = 0; step < 3; ++step) {
+        QWheelEvent wheel(QPointF(100, 100), preview->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview->viewport(), &wheel);
+        preview->viewport()->repaint();
+    }
+    EXPECT_GT(bar->value(), 0);
+    bar->setValue(0);
+    preview->viewport()->repaint();
+    EXPECT_EQ(preview->viewport()->grab().toImage(), first);
+    EXPECT_EQ(preview->pagesPainted(), drawn);
+
+    // Drawn again when what it shows changes: its size, its page, a hit outlined on it.
+    preview->zoomIn();
+    preview->viewport()->repaint();
+    EXPECT_EQ(preview->pagesPainted(), drawn + 1);
+    trigger(window, "nextPage");
+    preview->viewport()->repaint();
+    EXPECT_EQ(preview->pagesPainted(), drawn + 2);
+    child<QLineEdit>(window, "searchText")->setText("Totals");
+    trigger(window, "findNext");
+    preview->viewport()->repaint();
+    EXPECT_EQ(preview->pagesPainted(), drawn + 3);
+    preview->viewport()->repaint();
+    EXPECT_EQ(preview->pagesPainted(), drawn + 3);
+}
+
+TEST(Preview, APageZoomedFarInIsDrawnForThePartInViewAlone) {
+    const Document doc = threePages();
+    PreviewWindow window(doc, {"Meal Days", {}, Zoom::Actual});
+    window.resize(700, 500);
+    window.show();
+    QApplication::processEvents();
+    auto* preview = child<PageView>(window, "preview");
+    ASSERT_TRUE(preview);
+    preview->setZoomFactor(8); // the page 6,500 pixels wide: 230 MB whole
+    preview->viewport()->repaint();
+    const int drawn = preview->pagesPainted();
+    const QImage shown = preview->viewport()->grab().toImage();
+    EXPECT_EQ(preview->pagesPainted(), drawn);
+    // What is in view is the page as a whole drawing of it at that size shows it.
+    QImage whole(shown.size(), QImage::Format_RGB32);
+    whole.fill(preview->viewport()->palette().color(QPalette::Dark));
+    {
+        QPainter painter(&whole);
+        const double scale = preview->zoomFactor();
+        const QRectF target(10 - preview->horizontalScrollBar()->value(), 10 - preview->verticalScrollBar()->value(),
+                            215900 / 25400.0 * preview->logicalDpiX() * scale, 279400 / 25400.0 * preview->logicalDpiY() * scale);
+        painter.fillRect(target, Qt::white);
+        paintPage(doc.pages[0], painter, target);
+    }
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), whole);
+    preview->verticalScrollBar()->setValue(preview->verticalScrollBar()->value() + 200);
+    preview->viewport()->repaint();
+    EXPECT_EQ(preview->pagesPainted(), drawn + 1);
 }
