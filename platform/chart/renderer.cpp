@@ -205,9 +205,16 @@ double labelStep(const Axis& axis, double lo, double hi, double lengthPx, double
     const int wanted = std::max(1, int(lengthPx / std::max(labelPx, 1.0)));
     double step = axis.dateTime ? dateStep(hi - lo, wanted) : niceStep(hi - lo, wanted);
     if (axis.increment > 0) { // the asked increment, thinned out when labels would overlap
-        step = axis.increment;
-        while ((hi - lo) / step > wanted * 1.5)
-            step += axis.increment;
+        // The fewest increments whose labels do not crowd: counted rather than added one at a
+        // time, as an increment far smaller than the range would take ages to add up to it.
+        const double most = wanted * 1.5;
+        double times = std::max(1.0, std::ceil((hi - lo) / axis.increment / most));
+        // The division rounds: one increment fewer may do, or one more be needed.
+        if (times > 1 && (hi - lo) / ((times - 1) * axis.increment) <= most)
+            times -= 1;
+        else if ((hi - lo) / (times * axis.increment) > most)
+            times += 1;
+        step = times * axis.increment;
     }
     return step;
 }

@@ -525,6 +525,36 @@ void writeChart(Writer& w, const chart::Chart& c) {
     w.blob(chartDesign(c));
 }
 
+// Whether every setting of a chart's design is within what a chart is drawn with: sizes in pixels
+// and points that the editor and the renderer keep to, so that a crafted design cannot ask for a
+// pen or a marker metres wide, or an axis of more labels than a page holds.
+bool withinRange(const chart::Chart& c) {
+    const auto in = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+    const auto axisIn = [&](const chart::Axis& a) {
+        return in(a.minimum, -1e12, 1e12) && in(a.maximum, -1e12, 1e12) && in(a.increment, 0, 1e12) &&
+               in(a.labelAngle, -360, 360) &&
+               (a.increment == 0 || a.automatic || std::abs(a.maximum - a.minimum) / a.increment <= 1000);
+    };
+    const QFont& font = c.title().font;
+    const chart::PrintMargins& m = c.printMargins();
+    if (!axisIn(c.leftAxis()) || !axisIn(c.bottomAxis()) || !in(font.pointSizeF(), -1, 1000) ||
+        !in(font.pixelSize(), -1, 1000) || !in(c.zoomPen().width, 0, 100) ||
+        !in(c.title().position.x(), -1e6, 1e6) || !in(c.title().position.y(), -1e6, 1e6))
+        return false;
+    for (int margin : {m.left, m.top, m.right, m.bottom})
+        if (!in(margin, 0, 45)) return false;
+    for (int s = 0; s < c.seriesCount(); ++s) {
+        const chart::Series& series = c.series(s);
+        const chart::Gauge& g = series.gauge();
+        if (!in(series.barWidthPercent(), 0, 100) || !in(series.pointer().horizSize, 0, 100) ||
+            !in(series.pointer().vertSize, 0, 100) || !in(series.linePen().width, 0, 100) ||
+            !in(g.minimum, -1e12, 1e12) || !in(g.maximum, -1e12, 1e12) || !in(g.totalAngle, -360, 360) ||
+            !in(g.rotation, -360, 360) || !in(g.handDistance, -1000, 1000))
+            return false;
+    }
+    return true;
+}
+
 std::shared_ptr<const chart::Chart> readChart(Reader& r) {
     r.spend(qint64(sizeof(chart::Chart)) + kChartOverhead);
     QStringList titleLines;
@@ -571,6 +601,7 @@ std::shared_ptr<const chart::Chart> readChart(Reader& r) {
             r.spend(reading);
             if (!chart::readChartDefinition(design, *made) || made->seriesCount() != int(seriesCount))
                 throw Refused{QStringLiteral("a chart's design is damaged")};
+            if (!withinRange(*made)) throw Refused{QStringLiteral("a value is out of range")};
             r.release(reading);
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/renderer.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -299,4 +300,26 @@ TEST(ChartRenderer, ANegativeBarsCalloutStaysClearOfTheNamesOnTheLeft) {
     painter.end();
     const double barEnd = layout.plot.left() + (-7.25 - layout.hMin) / (layout.hMax - layout.hMin) * layout.plot.width();
     EXPECT_GE(barEnd - layout.plot.left(), 35) << "the callout (\"-7.25\" in its box) fits left of the bar";
+}
+
+TEST(ChartRenderer, AnIncrementFarSmallerThanItsAxisIsThinnedOutAtOnce) {
+    // A billion along the bottom in steps of a hundredth: the labels are thinned to a few, counted
+    // rather than added up one hundredth at a time.
+    Chart c;
+    Series& s = c.addSeries(SeriesKind::Line, QStringLiteral("Series1"));
+    s.addXY(0, 1);
+    s.addXY(1e9, 2);
+    Axis bottom = c.bottomAxis();
+    bottom.increment = 0.01;
+    c.setBottomAxis(bottom);
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QPainter p(&image);
+        render(c, p, QRectF(0, 0, 600, 400));
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_GT(pixelsNear(image, QColor(0, 0, 0), 60), 100); // its axis and labels
 }

@@ -292,16 +292,23 @@ TEST(Archive, AChartKeptInAnArchiveComesBackAsThePageShowedIt) {
         EXPECT_EQ(kept.series(0).points(), weight.points());
     }
 
-    // A design that does not read, or that lists other series than the chart keeps, is damage.
-    for (const auto& [from, to] : {std::pair{QByteArray("[end]"), QByteArray("[xyz]")},
-                                   std::pair{QByteArray("[series]"), QByteArray(8, '\n')}}) {
+    // A design that does not read, or that lists other series than the chart keeps, is damage; one
+    // that asks for what no chart is drawn with is out of range.
+    struct Spoiled {
+        QByteArray from, to;
+        const char* why;
+    };
+    for (const Spoiled& c : {Spoiled{"[end]", "[xyz]", "a chart's design is damaged"},
+                             Spoiled{"[series]", QByteArray(8, '\n'), "a chart's design is damaged"},
+                             Spoiled{"print_margins.left=15", "print_margins.left=95", "a value is out of range"},
+                             Spoiled{"gauge.centre_circle=true", "line.width=0000000009999", "a value is out of range"}}) {
         QByteArray bytes = archiveBytes(doc, "Progress");
-        ASSERT_TRUE(bytes.contains(from));
-        bytes.replace(bytes.lastIndexOf(from), from.size(), to);
+        ASSERT_TRUE(bytes.contains(c.from)) << c.from.constData();
+        bytes.replace(bytes.lastIndexOf(c.from), c.from.size(), c.to);
         reseal(bytes);
         QString why;
         EXPECT_FALSE(readArchive(bytes, &why));
-        EXPECT_EQ(why.toStdString(), "a chart's design is damaged");
+        EXPECT_EQ(why.toStdString(), c.why) << c.from.constData();
     }
 }
 
@@ -462,7 +469,9 @@ TEST(Archive, AnArchiveIsBoundedByTheMemoryItsPagesWouldTake) {
             // Under the default budget it reads, unless drawing its page would take too long.
             error.clear();
             EXPECT_EQ(bool(reader.read(path, &error, kArchiveMemoryBudget)), !c.underDefault) << error.toStdString();
-            if (c.underDefault) EXPECT_TRUE(error.endsWith(QLatin1String(c.underDefault))) << error.toStdString();
+            if (c.underDefault) {
+                EXPECT_TRUE(error.endsWith(QLatin1String(c.underDefault))) << error.toStdString();
+            }
         }
     }
 }

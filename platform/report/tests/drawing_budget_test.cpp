@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <zlib.h>
 
 #include "testsupport/peak_memory.h"
@@ -355,7 +354,6 @@ TEST(DrawingBudget, APageWithinTheDrawingBudgetOpensAtOnceAndIsDrawnWithinIt) {
         clock.restart();
         const QImage drawn = pageImage(*read, kPageImageDpi);
         EXPECT_FALSE(drawn.isNull());
-        std::cerr << clock.elapsed() << " ms\n";
         // The budget stands for about two seconds of drawing; a machine slower than the one it was
         // measured on by half again still draws the page in time.
         EXPECT_LT(clock.elapsed(), 3 * kPageDrawingBudget / 1000) << clock.elapsed() << " ms";
