@@ -140,9 +140,10 @@ void GroupsDialog::keepName() {
     const QString wanted = name_->text().trimmed();
     if (const QString fault = report::givenNameFault(wanted);
         !wanted.isEmpty() && wanted != groups_[size_t(row)].name && !fault.isEmpty()) {
+        // Shown before the message box takes the focus, so that the box finishes with the name kept.
+        name_->setText(groups_[size_t(row)].name);
         pelmo::ui::Dialogs::instance().error(
             QStringLiteral("The group's name cannot be used: %1.").arg(fault));
-        name_->setText(groups_[size_t(row)].name);
         return;
     }
     keepGroup();

@@ -241,17 +241,19 @@ void PropertyPanel::rebuild() {
             if (wanted.isEmpty() ||
                 (wanted.compare(old, Qt::CaseInsensitive) != 0 && design_.nameInUse(wanted))) {
                 refused_ = true;
+                // The box shows the name in force before the message box takes the focus from it:
+                // it then finishes with that name rather than saying the refusal again.
+                name->setText(old);
                 Dialogs::instance().error(QStringLiteral("The name \"%1\" cannot be used: another component has it, "
                                                          "or it is empty.").arg(wanted));
-                name->setText(old);
                 return;
             }
             // Only a name the report can be read back with, and one its expressions read as the
             // component's rather than as a word of their own.
             if (const QString fault = report::givenNameFault(wanted); !fault.isEmpty()) {
                 refused_ = true;
-                Dialogs::instance().error(QStringLiteral("The name cannot be used: %1.").arg(fault));
                 name->setText(old);
+                Dialogs::instance().error(QStringLiteral("The name cannot be used: %1.").arg(fault));
                 return;
             }
             *inForce = wanted;

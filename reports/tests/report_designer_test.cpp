@@ -1550,7 +1550,7 @@ TEST_F(ReportDesignerTest, ABandThatCannotFitBesideThePageHeaderAndFooterIsRefus
 
         // The designer: refused where it is made, said when it is refused, and no band made lower.
         c.make();
-        const QStringList said = dialogs->takeTexts();
+        const QStringList said = dialogs->takeTexts().filter("cannot be"); // the page set-up logs its own
         EXPECT_EQ(design().def().page, page);
         EXPECT_NEAR(height(BandKind::PageHeader), c.headerAfter, 1e-6);
         EXPECT_NEAR(height(BandKind::PageFooter), c.footer, 1e-6);
