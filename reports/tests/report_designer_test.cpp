@@ -1303,11 +1303,14 @@ TEST_F(ReportDesignerTest, AWidthTheDesignClampsGoesBackInTheBoxToTheWidthInForc
     EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("WidthBox")->value(), 120, 1e-6);
 }
 
-TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
+TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePageLeavesItBesideThePageHeaderAndFooter) {
     const int detail = bandIndex(design().def(), BandKind::Detail);
-    const double printable = design().def().page.printableHeight();
+    const auto pageBands = [&] {
+        return design().def().body.band(BandKind::PageHeader)->height + design().def().body.band(BandKind::PageFooter)->height;
+    };
+    const double room = design().def().page.printableHeight() - pageBands();
     const auto height = [&] { return design().def().body.bands[size_t(detail)].height; };
-    // Typed into the band's box, 999 mm stops at the printable height, and the box shows it.
+    // Typed into the band's box, 999 mm stops at the room, and the box shows it.
     designer->canvas().selectBand(detail);
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1315,21 +1318,26 @@ TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
     ASSERT_NE(box, nullptr);
     box->setValue(999);
     emit box->editingFinished();
-    EXPECT_NEAR(height(), printable, 1e-6);
+    EXPECT_NEAR(height(), room, 1e-6);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), printable, 0.01);
+    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), room, 0.01);
     // Dragged at its bar, as the canvas sets it.
     design().setBandHeight(detail, 20);
     design().setBandHeight(detail, 999);
-    EXPECT_NEAR(height(), printable, 1e-6);
-    // A page turned to landscape takes the band down to its own printable height, in the same step.
+    EXPECT_NEAR(height(), room, 1e-6);
+    // A page turned to landscape, where the band would not fit, is refused in no step; nothing is
+    // made lower.
     report::PageDef landscape = design().def().page;
     landscape.orientation = report::Orientation::Landscape;
+    const report::ReportDef before = design().def();
     const int steps = design().undoStack().count();
+    EXPECT_THROW(design().setPage(landscape), std::runtime_error);
+    EXPECT_EQ(design().def(), before);
+    EXPECT_EQ(design().undoStack().count(), steps);
+    // Lower, it fits.
+    design().setBandHeight(detail, landscape.printableHeight() - pageBands());
     design().setPage(landscape);
-    EXPECT_NEAR(height(), landscape.printableHeight(), 1e-6);
-    EXPECT_LT(height(), printable);
-    EXPECT_EQ(design().undoStack().count(), steps + 1);
+    EXPECT_EQ(design().def().page, landscape);
 }
 
 TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheRestOfTheReport) {
