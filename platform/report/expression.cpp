@@ -40,6 +40,9 @@ const Function kFunctions[] = {
     {"daysbetween", Op::DaysBetween, 2, 2}, {"format", Op::Format, 2, 2}, {"formatdate", Op::FormatDate, 2, 2},
 };
 
+// The words the reader takes as its own wherever they stand unquoted, functions aside.
+const char* const kKeywords[] = {"true", "false", "null", "and", "or", "not", "mod"};
+
 } // namespace
 
 QStringList Expression::functionNames() {
@@ -324,7 +327,7 @@ private:
         if (isWord("true")) return advance(), constant(t.position, true);
         if (isWord("false")) return advance(), constant(t.position, false);
         if (isWord("null")) return advance(), constant(t.position, QVariant());
-        for (const char* reserved : {"and", "or", "not", "mod"})
+        for (const char* reserved : kKeywords)
             if (isWord(reserved)) fail(t.position, QStringLiteral("Unexpected \"%1\"").arg(t.text));
         advance();
         if (tok_.kind == Tok::LParen) {
@@ -435,6 +438,12 @@ QString nameFromSpelling(const QString& spelling) {
     if (!spelling.startsWith(u'"')) return {};
     QString name;
     return readQuoted(spelling, 0, u'"', &name) == spelling.size() ? name : QString();
+}
+
+bool isExpressionWord(const QString& name) {
+    const auto is = [&](const char* word) { return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+    return std::any_of(std::begin(kKeywords), std::end(kKeywords), is) ||
+           std::any_of(std::begin(kFunctions), std::end(kFunctions), [&](const Function& f) { return is(f.name); });
 }
 
 namespace {

@@ -78,6 +78,10 @@ bool isPlainName(const QString& name);
 QString spelledName(const QString& name);
 // The name a spelling stands for; empty when it is neither a plain name nor a whole quoted one.
 QString nameFromSpelling(const QString& spelling);
+// Whether expressions read `name`, spelled as it stands, as a word of their own (true, false, null,
+// and, or, not, mod, a function's name) in any letter case: a component of that name would be read
+// as that word, or refused, wherever an expression names it.
+bool isExpressionWord(const QString& name);
 // The expression with the pipelines and components it names renamed (from the name case folded to
 // the new one), read as compiling reads names: one before "." is a pipeline's, one before "(" a
 // function's and left alone, any other a component's; texts in quotes are left alone. A text that

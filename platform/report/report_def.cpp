@@ -60,6 +60,17 @@ double pageBandsHeight(const ReportBody& body) {
     return height;
 }
 
+double tallestBand(const ReportBody& body, bool report) {
+    double tallest = 0;
+    for (const Band& band : body.bands) {
+        if (!report || (band.kind != BandKind::PageHeader && band.kind != BandKind::PageFooter))
+            tallest = std::max(tallest, band.height);
+        for (const Component& c : band.components)
+            if (c.subReport) tallest = std::max(tallest, tallestBand(*c.subReport, false));
+    }
+    return tallest;
+}
+
 } // namespace
 
 double pageBandsRoom(const PageDef& page) {
@@ -73,7 +84,21 @@ bool pageBandsLeaveNoRoom(const ReportDef& def) {
 double pageBandLimit(const ReportDef& def, BandKind kind) {
     const BandKind other = kind == BandKind::PageHeader ? BandKind::PageFooter : BandKind::PageHeader;
     const Band* band = def.body.band(other);
-    return std::max(0.0, pageBandsRoom(def.page) - (band ? band->height : 0));
+    const double rest = std::max(kMinBandHeight, tallestOtherBand(def));
+    return std::max(0.0, def.page.printableHeight() - rest - (band ? band->height : 0));
+}
+
+double tallestOtherBand(const ReportDef& def) {
+    return tallestBand(def.body, true);
+}
+
+double bandRoom(const ReportDef& def) {
+    return std::max(0.0, def.page.printableHeight() - pageBandsHeight(def.body));
+}
+
+bool bandsFitPage(const ReportDef& def) {
+    return pageBandsHeight(def.body) + std::max(kMinBandHeight, tallestOtherBand(def)) <=
+           def.page.printableHeight() + 1e-9;
 }
 
 bool bandsOverPage(const ReportDef& def) {

@@ -199,8 +199,18 @@ double pageBandsRoom(const PageDef& page);
 // Whether the report's page header and footer together leave less than kMinBandHeight of the page's
 // printable height.
 bool pageBandsLeaveNoRoom(const ReportDef& def);
-// The most the report's page header or footer may be with the other as it is.
+// The most the report's page header or footer may be with the other, and the tallest band that
+// prints between them, as they are.
 double pageBandLimit(const ReportDef& def, BandKind kind);
+// The tallest band of the report and its sub-reports but the report's page header and footer: every
+// such band prints on a page between those two.
+double tallestOtherBand(const ReportDef& def);
+// The most any other band, of the report or a sub-report, may be: what the report's page header and
+// footer leave of the page's printable height. A taller one would print cut by the page.
+double bandRoom(const ReportDef& def);
+// Whether every band fits on a page beside the report's page header and footer: the two leave at
+// least kMinBandHeight of the printable height, and no less than the tallest other band.
+bool bandsFitPage(const ReportDef& def);
 
 // The family a template's font is drawn with: the common Windows fonts by their metric twins.
 QString drawnFontFamily(const QString& family);

@@ -557,6 +557,14 @@ QString nameFault(const QString& name) {
     return {};
 }
 
+QString givenNameFault(const QString& name) {
+    if (QString fault = nameFault(name); !fault.isEmpty()) return fault;
+    if (isExpressionWord(name))
+        return QStringLiteral("\"%1\" is a word of the report expressions (as null, true, and, not or a "
+                              "function's name are)").arg(name);
+    return {};
+}
+
 ReportDef readTemplate(const QByteArray& json, const QString& templateName) {
     Reader reader(templateName);
     return readWith(reader, json);
@@ -588,6 +596,25 @@ void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& ho
                             "report (together they may be at most %1 mm)")
                  .arg(QString::number(pageBandsRoom(def.page), 'f', 1)));
     }
+    // Every other band prints between the two; a taller one than they leave is cut by the page.
+    const double room = bandRoom(def);
+    const std::function<void(const ReportBody&, const QString&, bool)> fitBetween =
+        [&](const ReportBody& body, const QString& path, bool report) {
+            for (size_t b = 0; b < body.bands.size(); ++b) {
+                const Band& band = body.bands[b];
+                const QString at = QStringLiteral("%1.bands[%2]").arg(path).arg(b);
+                const bool pageBand = report && (band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter);
+                if (!pageBand && band.height > room + 1e-9)
+                    fail(at, QStringLiteral("the band is %1 mm high, taller than the %2 mm the page header and page "
+                                            "footer leave on the page: its rows would print cut")
+                                 .arg(QString::number(band.height, 'f', 2), QString::number(room, 'f', 2)));
+                for (size_t i = 0; i < band.components.size(); ++i)
+                    if (const Component& c = band.components[i]; c.subReport)
+                        fitBetween(*c.subReport,
+                                   QStringLiteral("%1.components[%2] (%3).body").arg(at).arg(i).arg(c.name), false);
+            }
+        };
+    fitBetween(def.body, QStringLiteral("body"), true);
     // Names first: expressions may read any variable or calculated field of the report.
     QSet<QString> names, values;
     forEachComponent(def.body, QStringLiteral("body"), [&](const Component& c, const ReportBody&, const QString& at) {

@@ -58,6 +58,10 @@ constexpr int kMaxNameLength = 64;
 // digits and _, not starting with a digit, at most kMaxNameLength characters. Templates are read
 // and the designer takes names by this one rule.
 QString nameFault(const QString& name);
+// Why `name` cannot be given to a component, group or data set where one is named: nameFault's rule,
+// and no word expressions read as their own (isExpressionWord), which an expression would read in
+// the named one's place. A stored name that is such a word is still read, as it still prints.
+QString givenNameFault(const QString& name);
 
 // Reads the JSON: its shape and types, sizes, counts, nesting and text lengths. Unknown keys are
 // ignored; a newer version is refused. Throws TemplateError.

@@ -86,7 +86,10 @@ int execAbove(QDialog& dialog, QWidget* owner) {
     return result;
 }
 
-void placeOver(QWidget& window, const QWidget* owner) {
+void placeOver(QWidget& window, const QWidget* ownerPart) {
+    // A dialog opened from a part of a window (the designer's data page) goes over that window: the
+    // part has no frame of its own, and its geometry is in the window's coordinates.
+    const QWidget* const owner = ownerPart ? ownerPart->window() : nullptr;
     const QScreen* screen = owner ? owner->screen() : window.screen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();

@@ -36,9 +36,10 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 // when it closes. Returns QDialog::exec's result.
 int execAbove(QDialog& dialog, QWidget* owner);
 
-// Puts a window that is not yet shown centred over `owner` (over its screen without one), moved and
-// if need be shrunk so that it lies wholly on that screen's free area, title bar included. For
-// windows the window manager would otherwise place anywhere, partly off the screen too.
+// Puts a window that is not yet shown centred over the window `owner` is or is part of (over its
+// screen without one), moved and if need be shrunk so that it lies wholly on that screen's free
+// area, title bar included. For windows the window manager would otherwise place anywhere, partly
+// off the screen too.
 void placeOver(QWidget& window, const QWidget* owner);
 
 // While it lives, the windows given take no clicks, keys, wheel turns or close requests from the

@@ -655,6 +655,10 @@ QStringList statementParamNames(const QString& sql) {
 QString dataSetNameFault(const QString& name, const QStringList& taken) {
     if (name.isEmpty() || name.size() > 40 || !report::isPlainName(name))
         return QStringLiteral("A data set's name is 1 to 40 letters, digits and \"_\", not starting with a digit.");
+    // Expressions would read the word where they name the data set's fields.
+    if (report::isExpressionWord(name))
+        return QStringLiteral("The name \"%1\" is a word of the report expressions (as null, true, and, not or "
+                              "a function's name are).").arg(name);
     for (const QString& other : taken)
         if (other.compare(name, Qt::CaseInsensitive) == 0)
             return QStringLiteral("The name \"%1\" is already used by another data set or pipeline.").arg(name);

@@ -157,7 +157,7 @@ QStringList statementParamNames(const QString& sql);
 // ---- names and statements ----
 // Why `name` cannot name a new data set of the report (empty when it can): letters, digits and
 // "_", not starting with a digit, at most 40 characters, and unique among `taken` (the report's
-// other data sets and the data module's pipelines), ignoring case.
+// other data sets and the data module's pipelines), ignoring case, and no word of the expressions.
 QString dataSetNameFault(const QString& name, const QStringList& taken);
 // The statement is one SELECT (or a WITH that leads to one), judged by its words before it runs;
 // the read-only connection refuses whatever else gets through.

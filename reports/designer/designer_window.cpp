@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -597,16 +598,16 @@ void DesignerWindow::buildMenus() {
                           })}),
          subMenu(QStringLiteral("Report1"), QStringLiteral("&Report"),
                  {checkItem(QStringLiteral("Title1"), QStringLiteral("&Title"),
-                            [this] { design_->setBandOn(BandKind::Title, titleItem_->isChecked()); }, false,
+                            [this] { setBandOn(BandKind::Title, titleItem_); }, false,
                             &titleItem_),
                   checkItem(QStringLiteral("Summary1"), QStringLiteral("&Summary"),
-                            [this] { design_->setBandOn(BandKind::Summary, summaryItem_->isChecked()); }, false,
+                            [this] { setBandOn(BandKind::Summary, summaryItem_); }, false,
                             &summaryItem_),
                   checkItem(QStringLiteral("PageHeader1"), QStringLiteral("Page &Header"),
-                            [this] { design_->setBandOn(BandKind::PageHeader, pageHeaderItem_->isChecked()); }, true,
+                            [this] { setBandOn(BandKind::PageHeader, pageHeaderItem_); }, true,
                             &pageHeaderItem_),
                   checkItem(QStringLiteral("PageFooter1"), QStringLiteral("Page &Footer"),
-                            [this] { design_->setBandOn(BandKind::PageFooter, pageFooterItem_->isChecked()); }, true,
+                            [this] { setBandOn(BandKind::PageFooter, pageFooterItem_); }, true,
                             &pageFooterItem_),
                   separator(),
                   command(QStringLiteral("Groups1"), QStringLiteral("&Groups..."), [this] { editGroups(); }),
@@ -811,6 +812,12 @@ report::PageDef DesignerWindow::pageDef(const QPageLayout& layout) {
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
     page.margins = {m.left(), m.top(), m.right(), m.bottom()};
     return page;
+}
+
+void DesignerWindow::setBandOn(BandKind kind, QAction* item) {
+    // A band refused leaves its command as the report has it.
+    const auto shown = qScopeGuard([this] { updateCommands(); });
+    design_->setBandOn(kind, item->isChecked());
 }
 
 void DesignerWindow::pageSetup() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/report/expression.h"
+#include "platform/report/report_def.h"
 #include "reports/designer/property_panel.h"
 #include "reports/explorer_commands.h"
 
@@ -85,6 +86,8 @@ public:
     void copySelection();
     void cutSelection();
     void paste();
+    // Title, summary, page header or footer on or off as its command `item` now says.
+    void setBandOn(report::BandKind kind, QAction* item);
     void pageSetup();
     void editGroups();
     void chooseMainPipeline();

@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/widgets.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -97,7 +98,10 @@ DictionaryEditor::DictionaryEditor(ExplorerTables& tables, db::Connection& conne
     layout->addWidget(tabs_, 1);
     layout->addLayout(row);
     layout->addWidget(buttons);
-    resize(980, 560); // every column of the field grid in sight
+    // Every column of the field grid in sight where the screen has room; on a smaller one within it,
+    // the grids scrolling, over the designer.
+    resize(980, 560);
+    pelmo::ui::placeOver(*this, parent);
     setRows(readDictionaryRows(tables_));
 }
 

@@ -125,7 +125,7 @@ void GroupsDialog::keepGroup() {
     report::Group& g = groups_[size_t(row)];
     // A name that breaks the rule is not taken: keepName says why.
     const QString name = name_->text().trimmed();
-    if (!name.isEmpty() && report::nameFault(name).isEmpty()) g.name = name;
+    if (!name.isEmpty() && report::givenNameFault(name).isEmpty()) g.name = name;
     g.breakOn = breakOn_->currentText().trimmed();
     g.keepTogether = keepTogether_->isChecked();
     g.newPage = newPage_->isChecked();
@@ -136,12 +136,14 @@ void GroupsDialog::keepGroup() {
 void GroupsDialog::keepName() {
     const int row = list_->currentRow();
     if (showing_ || row < 0 || size_t(row) >= groups_.size()) return;
-    // Only a name the report can be read back with, said at once.
+    // Only a name the report can be read back with and its expressions read as a name, said at once.
     const QString wanted = name_->text().trimmed();
-    if (const QString fault = report::nameFault(wanted); !wanted.isEmpty() && !fault.isEmpty()) {
+    if (const QString fault = report::givenNameFault(wanted);
+        !wanted.isEmpty() && wanted != groups_[size_t(row)].name && !fault.isEmpty()) {
+        // Shown before the message box takes the focus, so that the box finishes with the name kept.
+        name_->setText(groups_[size_t(row)].name);
         pelmo::ui::Dialogs::instance().error(
             QStringLiteral("The group's name cannot be used: %1.").arg(fault));
-        name_->setText(groups_[size_t(row)].name);
         return;
     }
     keepGroup();

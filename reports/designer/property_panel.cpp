@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace pelmo::reports {
@@ -105,7 +106,8 @@ void PropertyPanel::buildBandForm(QFormLayout& form, int band) {
 
     auto* height = new QDoubleSpinBox(form_);
     height->setObjectName(QStringLiteral("BandHeightBox"));
-    height->setRange(ReportDesign::MinBandHeight, design_.maxBandHeight(band));
+    // A band stored taller than the page now leaves it is shown as it is, not as the box would cut it.
+    height->setRange(ReportDesign::MinBandHeight, std::max(b.height, design_.maxBandHeight(band)));
     height->setDecimals(2);
     height->setSuffix(QStringLiteral(" mm"));
     height->setValue(b.height);
@@ -239,16 +241,19 @@ void PropertyPanel::rebuild() {
             if (wanted.isEmpty() ||
                 (wanted.compare(old, Qt::CaseInsensitive) != 0 && design_.nameInUse(wanted))) {
                 refused_ = true;
+                // The box shows the name in force before the message box takes the focus from it:
+                // it then finishes with that name rather than saying the refusal again.
+                name->setText(old);
                 Dialogs::instance().error(QStringLiteral("The name \"%1\" cannot be used: another component has it, "
                                                          "or it is empty.").arg(wanted));
-                name->setText(old);
                 return;
             }
-            // Only a name the report can be read back with: the same rule as where reports are read.
-            if (const QString fault = report::nameFault(wanted); !fault.isEmpty()) {
+            // Only a name the report can be read back with, and one its expressions read as the
+            // component's rather than as a word of their own.
+            if (const QString fault = report::givenNameFault(wanted); !fault.isEmpty()) {
                 refused_ = true;
-                Dialogs::instance().error(QStringLiteral("The name cannot be used: %1.").arg(fault));
                 name->setText(old);
+                Dialogs::instance().error(QStringLiteral("The name cannot be used: %1.").arg(fault));
                 return;
             }
             *inForce = wanted;

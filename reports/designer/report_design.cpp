@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 namespace pelmo::reports {
 
@@ -302,12 +303,46 @@ bool ReportDesign::hasBand(BandKind kind) const {
 
 namespace {
 
-// The most a band may be: the page's printable height, and for the report's page header or footer
-// what the other leaves of it.
+// The most a band may be: for the report's page header or footer what the other and the tallest
+// band between them leave of the page's printable height, for any other band what the two leave.
 double bandLimit(const ReportDef& def, const report::ReportBody& body, BandKind kind) {
-    if (&body != &def.body || (kind != BandKind::PageHeader && kind != BandKind::PageFooter))
-        return def.page.printableHeight();
-    return report::pageBandLimit(def, kind);
+    if (&body == &def.body && (kind == BandKind::PageHeader || kind == BandKind::PageFooter))
+        return report::pageBandLimit(def, kind);
+    return report::bandRoom(def);
+}
+
+QString mm(double height) {
+    return QString::number(height, 'f', 2);
+}
+
+// A new band of `kind` in `body`, as tall as such a band starts, or as the page leaves it; a page
+// without room for the least band refuses it rather than making another band lower.
+Band newBand(const ReportDef& def, const report::ReportBody& body, BandKind kind, const QString& caption) {
+    const double limit = bandLimit(def, body, kind);
+    if (limit < ReportDesign::MinBandHeight - 1e-9)
+        throw std::runtime_error(
+            QStringLiteral("The %1 cannot be added: the page has %2 mm left for it beside the other bands, "
+                           "and a band is at least %3 mm high. Make the page header, the page footer or the "
+                           "tallest band lower first.")
+                .arg(caption, mm(limit), mm(ReportDesign::MinBandHeight))
+                .toStdString());
+    Band band;
+    band.kind = kind;
+    band.height = std::max(ReportDesign::MinBandHeight, std::min(defaultHeight(kind), limit));
+    return band;
+}
+
+QString bandName(BandKind kind) {
+    switch (kind) {
+    case BandKind::Title: return QStringLiteral("title");
+    case BandKind::Summary: return QStringLiteral("summary");
+    case BandKind::PageHeader: return QStringLiteral("page header");
+    case BandKind::PageFooter: return QStringLiteral("page footer");
+    case BandKind::GroupHeader: return QStringLiteral("group header");
+    case BandKind::GroupFooter: return QStringLiteral("group footer");
+    case BandKind::Detail: return QStringLiteral("detail band");
+    }
+    return {};
 }
 
 } // namespace
@@ -321,10 +356,7 @@ void ReportDesign::setBandOn(BandKind kind, bool on) {
         report::ReportBody& body = bodyOf(def, path_);
         auto& bands = body.bands;
         if (on && !body.band(kind)) {
-            Band band;
-            band.kind = kind;
-            band.height = std::max(MinBandHeight, std::min(defaultHeight(kind), bandLimit(def, body, kind)));
-            bands.push_back(band);
+            bands.push_back(newBand(def, body, kind, bandName(kind)));
         } else if (!on) {
             bands.erase(std::remove_if(bands.begin(), bands.end(), [&](const Band& b) { return b.kind == kind; }),
                         bands.end());
@@ -368,7 +400,22 @@ void ReportDesign::setMainPipeline(const QString& pipeline) {
 void ReportDesign::setPage(const report::PageDef& page) {
     edit(QStringLiteral("Page Setup"), [&](ReportDef& def) {
         def.page = page;
-        report::fitBandsToPage(def);
+        // A band is not made lower behind the author's back: the page is refused, saying why.
+        if (!report::bandsFitPage(def)) {
+            const auto height = [&](BandKind kind) {
+                const Band* band = def.body.band(kind);
+                return band ? band->height : 0.0;
+            };
+            throw std::runtime_error(
+                QStringLiteral("The page cannot be used: its printable height is %1 mm, and the page header "
+                               "(%2 mm), the page footer (%3 mm) and the tallest other band (%4 mm) need %5 mm. "
+                               "Make the bands lower first, or choose a larger page or smaller margins.")
+                    .arg(mm(page.printableHeight()), mm(height(BandKind::PageHeader)), mm(height(BandKind::PageFooter)),
+                         mm(std::max(MinBandHeight, report::tallestOtherBand(def))),
+                         mm(height(BandKind::PageHeader) + height(BandKind::PageFooter) +
+                            std::max(MinBandHeight, report::tallestOtherBand(def))))
+                    .toStdString());
+        }
     });
 }
 
@@ -410,10 +457,8 @@ void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std
         for (size_t i = 0; i < groups.size(); ++i) {
             if (i < from.size() && from[i] >= 0) continue;
             for (BandKind kind : {BandKind::GroupHeader, BandKind::GroupFooter}) {
-                Band band;
-                band.kind = kind;
+                Band band = newBand(def, bodyOf(def, path_), kind, bandName(kind));
                 band.group = int(i);
-                band.height = defaultHeight(kind);
                 bands.push_back(band);
             }
         }

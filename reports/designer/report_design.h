@@ -77,10 +77,12 @@ public:
     // "Title", "Group Header Group1: Person_DB.Person", ...
     QString bandCaption(int band) const;
     bool hasBand(report::BandKind kind) const;
-    // Title, summary, page header or page footer on or off; off drops its components.
+    // Title, summary, page header or page footer on or off; off drops its components. A band turned
+    // on starts no taller than the page leaves it; with less than MinBandHeight left it is refused
+    // (std::runtime_error saying why), and no other band is made lower.
     void setBandOn(report::BandKind kind, bool on);
-    // A band's height is kept within the page's printable height, and the report's page header and
-    // footer together leave MinBandHeight of it to the other bands.
+    // A band's height is kept within what a page leaves it: every band other than the report's page
+    // header and footer fits between those two, which leave at least MinBandHeight.
     void setBandHeight(int band, double height);
     // The most band `band` of the body edited may be.
     double maxBandHeight(int band) const;
@@ -89,6 +91,8 @@ public:
 
     // ---- the report ----
     void setMainPipeline(const QString& pipeline);
+    // A page on which the bands would not fit is refused (std::runtime_error saying why), none of
+    // them made lower.
     void setPage(const report::PageDef& page);
     void setNoData(report::NoData noData);
     // The report's own data sets, replaced as one step named `text`. `renamed` (old name to new) is

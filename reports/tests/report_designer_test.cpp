@@ -11,6 +11,7 @@
 #include "reports/designer/chart_points_dialog.h"
 #include "reports/designer/data_page.h"
 #include "reports/designer/design_canvas.h"
+#include "reports/designer/dictionary_editor.h"
 #include "reports/designer/expression_editor.h"
 #include "reports/designer/groups_dialog.h"
 #include "reports/designer/property_panel.h"
@@ -1302,11 +1303,14 @@ TEST_F(ReportDesignerTest, AWidthTheDesignClampsGoesBackInTheBoxToTheWidthInForc
     EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("WidthBox")->value(), 120, 1e-6);
 }
 
-TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
+TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePageLeavesItBesideThePageHeaderAndFooter) {
     const int detail = bandIndex(design().def(), BandKind::Detail);
-    const double printable = design().def().page.printableHeight();
+    const auto pageBands = [&] {
+        return design().def().body.band(BandKind::PageHeader)->height + design().def().body.band(BandKind::PageFooter)->height;
+    };
+    const double room = design().def().page.printableHeight() - pageBands();
     const auto height = [&] { return design().def().body.bands[size_t(detail)].height; };
-    // Typed into the band's box, 999 mm stops at the printable height, and the box shows it.
+    // Typed into the band's box, 999 mm stops at the room, and the box shows it.
     designer->canvas().selectBand(detail);
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1314,21 +1318,26 @@ TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePagesPrintableHeight) {
     ASSERT_NE(box, nullptr);
     box->setValue(999);
     emit box->editingFinished();
-    EXPECT_NEAR(height(), printable, 1e-6);
+    EXPECT_NEAR(height(), room, 1e-6);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), printable, 0.01);
+    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), room, 0.01);
     // Dragged at its bar, as the canvas sets it.
     design().setBandHeight(detail, 20);
     design().setBandHeight(detail, 999);
-    EXPECT_NEAR(height(), printable, 1e-6);
-    // A page turned to landscape takes the band down to its own printable height, in the same step.
+    EXPECT_NEAR(height(), room, 1e-6);
+    // A page turned to landscape, where the band would not fit, is refused in no step; nothing is
+    // made lower.
     report::PageDef landscape = design().def().page;
     landscape.orientation = report::Orientation::Landscape;
+    const report::ReportDef before = design().def();
     const int steps = design().undoStack().count();
+    EXPECT_THROW(design().setPage(landscape), std::runtime_error);
+    EXPECT_EQ(design().def(), before);
+    EXPECT_EQ(design().undoStack().count(), steps);
+    // Lower, it fits.
+    design().setBandHeight(detail, landscape.printableHeight() - pageBands());
     design().setPage(landscape);
-    EXPECT_NEAR(height(), landscape.printableHeight(), 1e-6);
-    EXPECT_LT(height(), printable);
-    EXPECT_EQ(design().undoStack().count(), steps + 1);
+    EXPECT_EQ(design().def().page, landscape);
 }
 
 TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheRestOfTheReport) {
@@ -1337,7 +1346,8 @@ TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheR
     landscape.orientation = report::Orientation::Landscape;
     design().setPage(landscape);
     const double printable = landscape.printableHeight();
-    const double room = printable - ReportDesign::MinBandHeight; // what the two may take together
+    // What the two may take together: all but the tallest band that prints between them.
+    const double room = printable - design().def().body.band(BandKind::Detail)->height;
     const auto height = [&](BandKind kind) { return design().def().body.band(kind)->height; };
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
     const auto typeHeight = [&](BandKind kind, double mm) {
@@ -1369,7 +1379,7 @@ TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheR
     design().setBandHeight(bandIndex(design().def(), BandKind::PageFooter), room - 5);
     design().setBandOn(BandKind::PageHeader, true);
     EXPECT_NEAR(height(BandKind::PageHeader), 5, 1e-6);
-    // A page made smaller takes them down together, in the same step.
+    // A page too small for them is refused, and nothing is made lower.
     design().setPage(landscape);
     report::PageDef portrait = landscape;
     portrait.orientation = report::Orientation::Portrait;
@@ -1378,10 +1388,12 @@ TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheR
     design().setBandHeight(bandIndex(design().def(), BandKind::PageHeader), 120);
     ASSERT_NEAR(height(BandKind::PageHeader) + height(BandKind::PageFooter), 240, 1e-6);
     const int steps = design().undoStack().count();
+    EXPECT_THROW(design().setPage(landscape), std::runtime_error);
+    EXPECT_EQ(design().undoStack().count(), steps);
+    EXPECT_NEAR(height(BandKind::PageHeader) + height(BandKind::PageFooter), 240, 1e-6);
+    design().undoStack().undo();
+    design().undoStack().undo();
     design().setPage(landscape);
-    EXPECT_EQ(design().undoStack().count(), steps + 1);
-    EXPECT_LE(height(BandKind::PageHeader) + height(BandKind::PageFooter), room + 1e-9);
-    EXPECT_NEAR(height(BandKind::PageHeader), height(BandKind::PageFooter), 1e-6);
 
     // A stored report whose header and footer leave no room is refused at Save, and its preview says
     // why rather than showing blank pages.
@@ -1400,6 +1412,194 @@ TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheR
     auto* message = designer->findChild<QLabel*>("PreviewMessage");
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->text().contains("leave no room")) << message->text().toStdString();
+}
+
+TEST_F(ReportDesignerTest, AWordOfTheExpressionsIsRefusedAsANameWhereverThingsAreNamedAndNothingIsRenamed) {
+    // A sum that a variable, a pie's points and a second variable read, as a report author has it.
+    buildWeightsReport();
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const int footer = bandIndex(design().def(), BandKind::GroupFooter, 0);
+    const QString sum = design().addComponent(ComponentKind::CalcField, footer, {60, 1});
+    design().change({sum}, "Sum", [](report::Component& c) {
+        c.pipeline = "Weights_DB";
+        c.field = "ActualWeight";
+    });
+    const QString kj = design().addComponent(ComponentKind::Variable, footer, {90, 1});
+    design().change({kj}, "Expression", [&](report::Component& c) { c.expression = "round(" + sum + " * 4.184, 1)"; });
+    const QString grand = design().addComponent(ComponentKind::Variable, footer, {120, 1});
+    design().change({grand}, "Expression", [&](report::Component& c) { c.expression = sum + " + 0"; });
+    const QString label = design().addComponent(ComponentKind::Label, detail, {60, 1});
+    const report::ReportDef before = design().def();
+    const int steps = design().undoStack().count();
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto nameBox = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChild<QLineEdit*>("NameEdit");
+    };
+
+    // The words are the reader's own, in any letter case; a name that only begins with one is a name.
+    QStringList words{"null", "NULL", "true", "False", "and", "or", "Not", "mod"};
+    for (const QString& f : report::Expression::functionNames()) words << f << f.toUpper();
+    for (const QString& word : words) {
+        SCOPED_TRACE(word.toStdString());
+        const QString said = "\"" + word + "\" is a word of the report expressions (as null, true, and, not or a "
+                                           "function's name are)";
+        // A component of any kind: a calculated field, a variable, a label.
+        for (const QString& component : {sum, kj, label}) {
+            designer->canvas().select({component});
+            QLineEdit* box = nameBox();
+            box->setText(word);
+            emit box->editingFinished();
+            EXPECT_EQ(dialogs->takeTexts(), QStringList{"The name cannot be used: " + said + "."});
+            EXPECT_EQ(nameBox()->text(), component);
+        }
+        // A group, as its name is typed and at OK.
+        GroupsDialog groups(design().def().body.groups, {"Weights_DB.Person"});
+        auto* groupName = groups.findChild<QLineEdit*>("NameEdit");
+        groupName->setText(word);
+        emit groupName->editingFinished();
+        EXPECT_EQ(dialogs->takeTexts(), QStringList{"The group's name cannot be used: " + said + "."});
+        groups.accept();
+        EXPECT_EQ(groups.result(), QDialog::Accepted);
+        EXPECT_EQ(groups.groups()[0].name, "Group1");
+        // A data set, made by the builder or written as SQL.
+        pelmo::reports::QueryBuilderDialog builder({}, {});
+        builder.findChild<QLineEdit*>("DataSetNameEdit")->setText(word);
+        EXPECT_FALSE(builder.dataSet());
+        pelmo::reports::SqlEditDialog edit({}, {}, designer);
+        edit.setName(word);
+        edit.setSql("SELECT Person FROM Person");
+        edit.accept();
+        EXPECT_NE(edit.result(), QDialog::Accepted);
+        const QString dataSetSaid = "The name \"" + word + "\" is a word of the report expressions (as null, true, "
+                                                           "and, not or a function's name are).";
+        EXPECT_EQ(dialogs->takeTexts(), (QStringList{dataSetSaid, dataSetSaid}));
+    }
+    EXPECT_EQ(design().def(), before);
+    EXPECT_EQ(design().undoStack().count(), steps);
+
+    for (const QString name : {"Nullable", "round_1", "Android", "Days"}) {
+        designer->canvas().select({label});
+        QLineEdit* box = nameBox();
+        box->setText(name);
+        emit box->editingFinished();
+        EXPECT_TRUE(dialogs->takeTexts().isEmpty()) << name.toStdString();
+        ASSERT_NE(design().component(name), nullptr) << name.toStdString();
+        design().undoStack().undo();
+    }
+    EXPECT_EQ(design().def(), before);
+}
+
+TEST_F(ReportDesignerTest, ABandThatCannotFitBesideThePageHeaderAndFooterIsRefusedWhereItIsMadeAndBeforeAPrint) {
+    report::PageDef landscape = design().def().page;
+    landscape.paper = report::PaperSize::Letter;
+    landscape.orientation = report::Orientation::Landscape;
+    report::PageDef portrait = landscape;
+    portrait.orientation = report::Orientation::Portrait;
+    report::PageDef deepMargins = landscape;
+    deepMargins.margins.top = deepMargins.margins.bottom = 105;
+    const double printable = landscape.printableHeight(); // 195.9
+    const auto index = [&](BandKind kind) { return bandIndex(design().def(), kind); };
+    const auto height = [&](BandKind kind) {
+        const report::Band* band = design().def().body.band(kind);
+        return band ? band->height : -1.0;
+    };
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto typeHeight = [&](BandKind kind, double mm) {
+        designer->canvas().selectBand(index(kind));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* box = panel->findChild<QDoubleSpinBox*>("BandHeightBox");
+        box->setValue(mm);
+        emit box->editingFinished();
+    };
+    const auto pageSetup = [&](const report::PageDef& page) {
+        dialogs->answerPageSetup(DesignerWindow::pageLayout(page));
+        designer->findChild<QAction*>("PageSetup1")->trigger();
+    };
+    const report::ReportDef blank = design().def();
+
+    struct Case {
+        const char* what;
+        report::PageDef page;
+        double header, footer; // header < 0: none
+        std::function<void()> make; // what the author does; refused, or kept within the page
+        double headerAfter;         // what the header is then
+        report::PageDef stored;     // the page of a stored report that does not fit,
+        double storedHeader, storedFooter; // with these bands and a 10 mm detail band
+        const char* checkSays;
+    };
+    const Case cases[] = {
+        {"a header and footer that leave 2 mm for a 10 mm detail band", landscape, 12, 97,
+         [&] {
+             typeHeight(BandKind::PageHeader, 96.9);
+             designer->canvas().commitBandHeight(index(BandKind::Detail), 40);
+             typeHeight(BandKind::Detail, 40);
+         },
+         printable - 97 - 10, landscape, 96.9, 97, "taller than the 2.00 mm the page header and page footer leave"},
+        {"top and bottom margins of 105 mm", landscape, 12, 12, [&] { pageSetup(deepMargins); }, 12, deepMargins, 12,
+         12, "leave no room on the page"},
+        {"a 227 mm header turned to landscape", portrait, 227, 20, [&] { pageSetup(landscape); }, 227, landscape, 227,
+         20, "leave no room on the page"},
+        {"a page header turned on beside a footer at its most", landscape, -1, printable - 10,
+         [&] { designer->findChild<QAction*>("PageHeader1")->trigger(); }, -1, landscape, 2, printable - 10,
+         "taller than the 8.00 mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        design().reset(blank);
+        design().setPage(c.page);
+        design().setBandOn(BandKind::PageHeader, c.header >= 0);
+        if (c.header >= 0) design().setBandHeight(index(BandKind::PageHeader), c.header);
+        design().setBandHeight(index(BandKind::PageFooter), c.footer);
+        ASSERT_NEAR(height(BandKind::PageHeader), c.header, 1e-6);
+        ASSERT_NEAR(height(BandKind::PageFooter), c.footer, 1e-6);
+        ASSERT_TRUE(dialogs->takeTexts().isEmpty());
+        const report::PageDef page = design().def().page;
+
+        // The designer: refused where it is made, said when it is refused, and no band made lower.
+        c.make();
+        const QStringList said = dialogs->takeTexts().filter("cannot be"); // the page set-up logs its own
+        EXPECT_EQ(design().def().page, page);
+        EXPECT_NEAR(height(BandKind::PageHeader), c.headerAfter, 1e-6);
+        EXPECT_NEAR(height(BandKind::PageFooter), c.footer, 1e-6);
+        EXPECT_NEAR(height(BandKind::Detail), 10, 1e-6);
+        EXPECT_TRUE(report::bandsFitPage(design().def()));
+        EXPECT_EQ(designer->findChild<QAction*>("PageHeader1")->isChecked(), c.headerAfter >= 0);
+        if (std::abs(c.headerAfter - c.header) < 1e-6) { // refused outright: the author is told why
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].startsWith("The page cannot be used") || said[0].startsWith("The page header cannot"))
+                << said[0].toStdString();
+        } else {
+            EXPECT_TRUE(said.isEmpty());
+            EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->maximum(), 10, 1e-6);
+        }
+
+        // The same report stored with the bands that do not fit: the check before a print refuses it,
+        // Save refuses it, and the preview says why rather than printing cut rows.
+        report::ReportDef stored = blank;
+        stored.page = c.stored;
+        stored.body.band(BandKind::PageHeader)->height = c.storedHeader;
+        stored.body.band(BandKind::PageFooter)->height = c.storedFooter;
+        try {
+            report::checkTemplate(stored, report::Catalog(), report::Hooks(), "Cut");
+            ADD_FAILURE() << "the check took it";
+        } catch (const report::TemplateError& e) {
+            EXPECT_TRUE(e.message().contains(c.checkSays)) << e.message().toStdString();
+        }
+        design().reset(stored);
+        chosenFolder = mine;
+        EXPECT_FALSE(designer->saveAs());
+        const QStringList refused = dialogs->takeTexts();
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused[0].contains(c.checkSays)) << refused[0].toStdString();
+        auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+        tabs->setCurrentIndex(tabs->indexOf(designer->findChild<QWidget*>("PreviewPage")));
+        auto* message = designer->findChild<QLabel*>("PreviewMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->text().contains(c.checkSays)) << message->text().toStdString();
+        tabs->setCurrentIndex(0);
+        dialogs->takeTexts();
+    }
 }
 
 TEST_F(ReportDesignerTest, ExpressionsAndNamesAreCheckedWhereTypedAndSaveRefusesWhatWouldNotPrint) {
@@ -1596,7 +1796,9 @@ TEST_F(ReportDesignerTest, WhatIsTypedInAPropertyBoxIsTakenOrRefusedBeforeAWhole
     }
 
     // A name typed in its box is taken once, before the command: the command goes on with it, and
-    // a name another component has stops it.
+    // a name another component has stops it, said once though the message box takes the focus from
+    // the box as a real one does.
+    dialogs->setBoxesTakeActivation(true);
     const QString other =
         design().addComponent(ComponentKind::Label, bandIndex(design().def(), BandKind::Detail), {50, 0});
     QString named = variable;
@@ -1817,19 +2019,21 @@ TEST_F(SmallScreen, TheDesignerFitsTheScreenWithItsPropertyValuesAndWholePalette
     }
 }
 
-// The Query Builder and Edit SQL open on the screen with each of their controls in reach, scrolled to
+// The Query Builder and Edit SQL, opened from the designer's data page as its buttons open them, and
+// the Data Dictionary editor open on the screen with each of their controls in reach, scrolled to
 // where needed.
 TEST_F(SmallScreen, TheDataSetDialogsFitTheScreenWithEveryControlInReach) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     if (area.width() > 800 || area.height() > 600) GTEST_SKIP() << "needs a screen of 800 x 600 pixels";
     designer->show(); // as the dialogs open from it
     QCoreApplication::processEvents();
-    pelmo::reports::QueryBuilderDialog builder(pelmo::reports::DataDictionary::read(window.explorer()), {},
-                                               designer);
+    QWidget* page = &designer->dataPage();
+    pelmo::reports::QueryBuilderDialog builder(pelmo::reports::DataDictionary::read(window.explorer()), {}, page);
     builder.chooseTables({"Person", "Weights"});
-    pelmo::reports::SqlEditDialog edit(report::SqlDataSetDef{}, {}, designer);
+    pelmo::reports::SqlEditDialog edit(report::SqlDataSetDef{}, {}, page);
     edit.setSql("SELECT Person FROM Person WHERE Key = :p1");
-    for (QDialog* dialog : std::initializer_list<QDialog*>{&builder, &edit}) {
+    pelmo::reports::DictionaryEditor dictionary(window.explorer(), dm.euDatabase, designer);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&builder, &edit, &dictionary}) {
         SCOPED_TRACE(dialog->metaObject()->className());
         dialog->show();
         QCoreApplication::processEvents();

@@ -497,7 +497,8 @@ TEST(Layout, AReportNeverEndsWithAPageOfBlankRoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.footer);
         ReportDef def = smallPage({});
-        def.body.bands = {band(BandKind::Summary, def.page.printableHeight(), {sub})};
+        // As tall as a page leaves it beside the footer.
+        def.body.bands = {band(BandKind::Summary, def.page.printableHeight() - (c.footer ? 6 : 0), {sub})};
         if (c.footer) def.body.bands.push_back(band(BandKind::PageFooter, 6, {pageNo}));
         Pipelines pipelines;
         pipelines.add("Rows_DB", rows.table);

@@ -422,3 +422,49 @@ TEST(Template, OneRuleForNamesAndAFaultOfAComponentNamesIt) {
         }
     }
 }
+
+TEST(Template, ABandTallerThanThePageHeaderAndFooterLeaveIsRefusedInTheReportAndItsSubReports) {
+    // Letter landscape: 195.9 mm of printable height, of which the header and footer take 193.9.
+    const auto report = [](double detail, double inSubReport) {
+        ReportDef def;
+        def.page.paper = PaperSize::Letter;
+        def.page.orientation = Orientation::Landscape;
+        for (const auto& [kind, height] : {std::pair{BandKind::PageHeader, 96.9}, std::pair{BandKind::Detail, detail},
+                                           std::pair{BandKind::PageFooter, 97.0}}) {
+            Band band;
+            band.kind = kind;
+            band.height = height;
+            def.body.bands.push_back(band);
+        }
+        if (inSubReport > 0) {
+            Component sub(ComponentKind::SubReport, "Sub");
+            sub.subReport = std::make_unique<ReportBody>();
+            Band band;
+            band.kind = BandKind::Detail;
+            band.height = inSubReport;
+            sub.subReport->bands.push_back(band);
+            def.body.bands[1].components.push_back(std::move(sub));
+        }
+        return def;
+    };
+    const struct {
+        double detail, inSubReport;
+        const char* said; // empty: taken
+    } cases[] = {
+        {2, 0, ""},
+        {10, 0, "the band is 10.00 mm high, taller than the 2.00 mm the page header and page footer leave on the "
+                "page: its rows would print cut, at body.bands[1]"},
+        {2, 3, "the band is 3.00 mm high, taller than the 2.00 mm the page header and page footer leave on the page: "
+               "its rows would print cut, at body.bands[1].components[0] (Sub).body.bands[0]"},
+    };
+    for (const auto& c : cases) {
+        const ReportDef def = report(c.detail, c.inSubReport);
+        EXPECT_EQ(bandsFitPage(def), !*c.said) << c.said;
+        try {
+            checkTemplate(def, catalog(), hooks(), "Cut");
+            EXPECT_FALSE(*c.said) << c.said;
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The report template \"Cut\" cannot be used: ") + c.said);
+        }
+    }
+}
