@@ -141,9 +141,14 @@ enum class Half { None, Am, Pm };
 // The names of the months and the days, long and short, and the texts of the morning and the
 // afternoon, in English and in the user's language, for reading words typed: built again only when
 // the user's language changes, since every word typed is looked up in all of them.
+struct Name {
+    QString name;
+    QChar first; // case-folded, the first thing a word is compared by
+    int number;  // the month (1-12) or day (1-7)
+};
 struct Names {
     QLocale language;
-    std::vector<std::pair<QString, int>> months, days; // a name and the month (1-12) or day (1-7) it is
+    std::vector<Name> months, days;
     std::vector<std::pair<QString, Half>> halves;
 };
 
@@ -154,10 +159,11 @@ const Names& names() {
         cached = Names{user, {}, {}, {}};
         // A name that starts one already there for the same month or day ("Jun" after "June") would
         // find no word the other does not.
-        const auto add = [](std::vector<std::pair<QString, int>>& names, const QString& name, int number) {
-            for (const auto& [known, itsNumber] : names)
-                if (itsNumber == number && known.startsWith(name, Qt::CaseInsensitive)) return;
-            names.emplace_back(name, number);
+        const auto add = [](std::vector<Name>& names, const QString& name, int number) {
+            if (name.isEmpty()) return;
+            for (const Name& known : names)
+                if (known.number == number && known.name.startsWith(name, Qt::CaseInsensitive)) return;
+            names.push_back({name, name.front().toCaseFolded(), number});
         };
         for (const QLocale& locale : {QLocale::c(), user}) {
             for (QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat}) {
@@ -180,14 +186,13 @@ constexpr int NamesSeveral = -1;
 
 // The one month or day whose name starts with `word`; 0 for none, NamesSeveral when the word starts
 // the names of two (French "jui": juin and juillet), which cannot be taken for either.
-int named(QStringView word, const std::vector<std::pair<QString, int>>& names) {
+int named(QStringView word, const std::vector<Name>& names) {
     int found = 0;
     const QChar first = word.front().toCaseFolded();
-    for (const auto& [name, number] : names)
-        if (!name.isEmpty() && name.front().toCaseFolded() == first &&
-            name.startsWith(word, Qt::CaseInsensitive)) {
-            if (found != 0 && found != number) return NamesSeveral;
-            found = number;
+    for (const Name& name : names)
+        if (name.first == first && name.name.startsWith(word, Qt::CaseInsensitive)) {
+            if (found != 0 && found != name.number) return NamesSeveral;
+            found = name.number;
         }
     return found;
 }
