@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QValidator>
 #include <QWindow>
 #include <algorithm>
@@ -59,7 +60,7 @@ public:
     const T* end() const { return items_.data() + size_; }
 
 private:
-    std::array<T, 16> items_{};
+    std::array<T, 8> items_{};
     size_t size_ = 0;
 };
 
@@ -70,10 +71,12 @@ struct Layout {
     Parts numbers; // the parts in the format's order, the month among them even as a name
     bool date = false, time = false;
     bool twoDigitYear = false; // "yy"
+    bool yearFirst = false;    // the date starts with a year of four digits ("yyyy-MM-dd")
 };
 
 Layout layoutOf(const QString& format) {
     Layout layout;
+    bool dateBegun = false;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format[i];
         if (c == u'\'') { // a quoted literal
@@ -88,14 +91,18 @@ Layout layoutOf(const QString& format) {
         case u'y':
             layout.numbers.push_back(Part::Year);
             layout.twoDigitYear = n <= 2;
-            layout.date = true;
+            layout.yearFirst = !dateBegun && n > 2;
+            layout.date = dateBegun = true;
             break;
         case u'M':
             layout.numbers.push_back(Part::Month);
-            layout.date = true;
+            layout.date = dateBegun = true;
             break;
         case u'd':
-            if (n <= 2) layout.numbers.push_back(Part::Day); // longer is the day's name, read past
+            if (n <= 2) { // longer is the day's name, read past
+                layout.numbers.push_back(Part::Day);
+                dateBegun = true;
+            }
             layout.date = true;
             break;
         case u'H':
@@ -117,33 +124,60 @@ Layout layoutOf(const QString& format) {
     return layout;
 }
 
-// The names of the months and the days, long and short, in English and in the user's language, for
-// reading words typed: built again only when the user's language changes, since every word typed is
-// looked up in all of them.
+// The layout of the last format read: a box reads every text in its one format, and a sweep of texts
+// through a few formats reads each many times over.
+const Layout& cachedLayoutOf(const QString& format) {
+    thread_local QString cachedFormat;
+    thread_local Layout cached;
+    if (cachedFormat.isNull() || (!format.isSharedWith(cachedFormat) && format != cachedFormat)) {
+        cached = layoutOf(format);
+        cachedFormat = format;
+    }
+    return cached;
+}
+
+enum class Half { None, Am, Pm };
+
+// The names of the months and the days, long and short, and the texts of the morning and the
+// afternoon, in English and in the user's language, for reading words typed: built again only when
+// the user's language changes, since every word typed is looked up in all of them.
+struct Name {
+    QString name;
+    QChar first; // case-folded, the first thing a word is compared by
+    int number;  // the month (1-12) or day (1-7)
+};
 struct Names {
     QLocale language;
-    std::vector<std::pair<QString, int>> months, days; // a name and the month (1-12) or day (1-7) it is
+    std::vector<Name> months, days;
+    std::vector<std::pair<QString, Half>> halves;
 };
 
 const Names& names() {
-    thread_local Names cached{QLocale::c(), {}, {}};
+    thread_local Names cached{QLocale::c(), {}, {}, {}};
     const QLocale user;
     if (cached.months.empty() || cached.language != user) {
-        cached = Names{user, {}, {}};
+        cached = Names{user, {}, {}, {}};
         // A name that starts one already there for the same month or day ("Jun" after "June") would
         // find no word the other does not.
-        const auto add = [](std::vector<std::pair<QString, int>>& names, const QString& name, int number) {
-            for (const auto& [known, itsNumber] : names)
-                if (itsNumber == number && known.startsWith(name, Qt::CaseInsensitive)) return;
-            names.emplace_back(name, number);
+        const auto add = [](std::vector<Name>& names, const QString& name, int number) {
+            if (name.isEmpty()) return;
+            for (const Name& known : names)
+                if (known.number == number && known.name.startsWith(name, Qt::CaseInsensitive)) return;
+            names.push_back({name, name.front().toCaseFolded(), number});
         };
-        for (const QLocale& locale : {QLocale::c(), user})
+        for (const QLocale& locale : {QLocale::c(), user}) {
             for (QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat}) {
                 for (int month = 1; month <= 12; ++month)
                     add(cached.months, locale.monthName(month, form), month);
                 for (int day = 1; day <= 7; ++day)
                     add(cached.days, locale.dayName(day, form), day);
             }
+            // Whole: Spanish writes "p. m.", two words that alone are no half of the day.
+            cached.halves.emplace_back(locale.amText(), Half::Am);
+            cached.halves.emplace_back(locale.pmText(), Half::Pm);
+        }
+        cached.halves.emplace_back(QStringLiteral("a"), Half::Am);
+        cached.halves.emplace_back(QStringLiteral("p"), Half::Pm);
     }
     return cached;
 }
@@ -152,35 +186,47 @@ constexpr int NamesSeveral = -1;
 
 // The one month or day whose name starts with `word`; 0 for none, NamesSeveral when the word starts
 // the names of two (French "jui": juin and juillet), which cannot be taken for either.
-int named(QStringView word, const std::vector<std::pair<QString, int>>& names) {
+int named(QStringView word, const std::vector<Name>& names) {
     int found = 0;
     const QChar first = word.front().toCaseFolded();
-    for (const auto& [name, number] : names)
-        if (!name.isEmpty() && name.front().toCaseFolded() == first &&
-            name.startsWith(word, Qt::CaseInsensitive)) {
-            if (found != 0 && found != number) return NamesSeveral;
-            found = number;
+    for (const Name& name : names)
+        if (name.first == first && name.name.startsWith(word, Qt::CaseInsensitive)) {
+            if (found != 0 && found != name.number) return NamesSeveral;
+            found = name.number;
         }
     return found;
 }
 
-int monthNamed(QStringView word) {
-    return word.size() < 3 ? 0 : named(word, names().months);
+int monthNamed(QStringView word, const Names& names) {
+    return word.size() < 3 ? 0 : named(word, names.months);
 }
 
-int dayNamed(QStringView word) {
-    return word.size() < 2 ? 0 : named(word, names().days);
+int dayNamed(QStringView word, const Names& names) {
+    return word.size() < 2 ? 0 : named(word, names.days);
 }
 
-enum class Half { None, Am, Pm };
-
-std::optional<Half> halfNamed(QStringView word) {
-    for (const QLocale& locale : {QLocale::c(), QLocale()}) {
-        if (word.compare(locale.amText(), Qt::CaseInsensitive) == 0) return Half::Am;
-        if (word.compare(locale.pmText(), Qt::CaseInsensitive) == 0) return Half::Pm;
+// The length of the start of `text` that spells `name`'s letters, whatever stands between them ("a.m."
+// or "a m" for "a. m."), and is not followed by another letter; 0 for none.
+qsizetype spelledAt(QStringView text, QStringView name) {
+    qsizetype at = 0;
+    bool begun = false;
+    for (const QChar letter : name) {
+        if (!letter.isLetter()) continue;
+        if (begun)
+            while (at < text.size() && !text[at].isLetterOrNumber())
+                ++at;
+        if (at >= text.size() || text[at].toCaseFolded() != letter.toCaseFolded()) return 0;
+        ++at;
+        begun = true;
     }
-    if (word.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0) return Half::Am;
-    if (word.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0) return Half::Pm;
+    return begun && (at == text.size() || !text[at].isLetter()) ? at : 0;
+}
+
+// The half of the day whose text, in English or the user's language ("AM", "p. m."), or whose first
+// letter alone, starts `text`, and the length it takes.
+std::optional<std::pair<Half, qsizetype>> halfAt(QStringView text, const Names& names) {
+    for (const auto& [name, half] : names.halves)
+        if (const qsizetype length = spelledAt(text, name); length > 0) return std::pair{half, length};
     return std::nullopt;
 }
 
@@ -196,27 +242,34 @@ size_t requiredParts(const Parts& parts) {
     return required == 0 ? std::min<size_t>(1, parts.size()) : required;
 }
 
-// Digits alone, cut into the parts in the format's order: full widths or a two-digit year, the
-// time's trailing parts may be left out; a time alone also as "715" (7:15) or "7" (7:00).
-std::optional<Numbers> cutDigits(QStringView digits, const Parts& parts, bool timeOnly) {
+// Digits alone cut into `parts`: where there is a date, only as many digits as the box's own form as
+// digits has, with or without its seconds, every part at full width and the year of four digits (or
+// of two where the box shows two): a run of another length would be cut where the user did not mean
+// it ("2412101415" is not 2412-10-14 15:00). Lengths that two cuts share are read neither way. A time
+// alone is also read as "715" (7:15) or "7" (7:00).
+std::optional<Numbers> cutDigits(QStringView digits, const Parts& parts, bool timeOnly, bool twoDigitYear) {
     const int length = int(digits.size());
     Few<int> widths;
     if (timeOnly) {
         static const Few<int> byLength[] = {{}, {1}, {2}, {1, 2}, {2, 2}, {1, 2, 2}, {2, 2, 2}};
         if (length <= 6) widths = byLength[length];
     } else {
-        // The full year first: "202403041230" is a day at 12:30, not the year 2020 with more parts.
-        for (int yearWidth : {4, 2})
-            for (size_t count = parts.size(); count >= requiredParts(parts) && count > 0 && widths.empty();
-                 --count) {
+        const bool secondsLast = !parts.empty() && parts.back() == Part::Second;
+        for (int yearWidth : {4, 2}) {
+            if (yearWidth == 2 && !twoDigitYear) continue;
+            for (size_t count : {parts.size(), parts.size() - 1}) {
+                if (count < parts.size() && !secondsLast) continue;
                 int total = 0;
                 Few<int> tried;
                 for (size_t i = 0; i < count; ++i) {
                     tried.push_back(parts[i] == Part::Year ? yearWidth : widthOf(parts[i]));
                     total += tried.back();
                 }
-                if (total == length) widths = tried;
+                if (total != length) continue;
+                if (!widths.empty()) return std::nullopt;
+                widths = tried;
             }
+        }
     }
     if (widths.empty() || widths.size() > parts.size()) return std::nullopt;
     Numbers cut;
@@ -252,10 +305,11 @@ PartForm formOf(Part part) {
     return {QDateTimeEdit::NoSection, QLatin1String()};
 }
 
-// A text read whole, and the box's section its last part went to.
+// A text read whole, the box's section its last part went to, and whether it gave a time of day.
 struct Reading {
     QDateTime value;
     QDateTimeEdit::Section last = QDateTimeEdit::NoSection;
+    bool timeTyped = false;
 };
 
 // What was typed: its numbers in the order written, and what its words name.
@@ -270,32 +324,49 @@ struct Typed {
 };
 
 // Cuts the text into numbers and words; nullopt for a word that names nothing the box shows, names
-// two months or two days, or names a second month.
-std::optional<Typed> cutTyped(const QString& text, const Layout& layout) {
+// two months or two days, or names a second month. A word that starts the name of a month and that of
+// a day ("mar": mars, mardi) is taken for the day where the bit of `asDays` for it (its order among such
+// words) is set; `eitherWords` counts those cut.
+std::optional<Typed> cutTyped(const QString& whole, const Layout& layout, unsigned asDays, int& eitherWords) {
     Typed typed;
-    for (qsizetype i = 0; i < text.size();) {
+    const Names& known = names();
+    const QStringView text(whole);
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
         const QChar c = text[i];
         qsizetype n = 1;
         if (c.isDigit()) {
-            while (i + n < text.size() && text[i + n].isDigit())
+            while (i + n < size && text[i + n].isDigit())
                 ++n;
-            if (!typed.numbers.push_back(QStringView(text).mid(i, n))) return std::nullopt;
+            if (!typed.numbers.push_back(text.mid(i, n))) return std::nullopt;
             typed.endsInWord = false;
         } else if (c.isLetter()) {
-            while (i + n < text.size() && text[i + n].isLetter())
-                ++n;
-            const QStringView word = QStringView(text).mid(i, n);
-            typed.endsInWord = true;
-            if (const auto half = layout.time ? halfNamed(word) : std::nullopt;
-                half && typed.half == Half::None) {
-                typed.half = *half;
+            const auto half =
+                layout.time && typed.half == Half::None ? halfAt(text.mid(i), known) : std::nullopt;
+            if (half) {
+                typed.half = half->first;
                 typed.lastWord = QDateTimeEdit::AmPmSection;
-            } else if (const int month = layout.date ? monthNamed(word) : 0; month != 0) {
+                typed.endsInWord = true;
+                i += half->second;
+                continue;
+            }
+            while (i + n < size && text[i + n].isLetter())
+                ++n;
+            const QStringView word = text.mid(i, n);
+            typed.endsInWord = true;
+            int month = layout.date ? monthNamed(word, known) : 0;
+            int day = layout.date ? dayNamed(word, known) : 0;
+            if (month > 0 && day > 0) {
+                const bool asDay = eitherWords < 32 && (asDays >> eitherWords & 1u) != 0;
+                ++eitherWords;
+                (asDay ? month : day) = 0;
+            }
+            if (month != 0) {
                 if (month == NamesSeveral || typed.month != 0) return std::nullopt;
                 typed.month = month;
                 typed.monthAt = qsizetype(typed.numbers.size());
                 typed.lastWord = QDateTimeEdit::MonthSection;
-            } else if (const int day = layout.date ? dayNamed(word) : 0; day > 0 && typed.weekday == 0) {
+            } else if (day > 0 && typed.weekday == 0) {
                 typed.weekday = day;
                 typed.lastWord = QDateTimeEdit::DaySection;
             } else {
@@ -310,17 +381,19 @@ std::optional<Typed> cutTyped(const QString& text, const Layout& layout) {
 }
 
 // The numbers given to the parts one for one, with what the words name: nullopt when a part is missing
-// or left over, a number is too long for its part, the date or time does not exist, or the day named
-// is not the date's.
-std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const Parts& parts,
-                              int currentYear) {
+// or left over, a number is too long for its part (or the year not of four digits where
+// `fourDigitYear`), the date or time does not exist, or the day named is not the date's.
+std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const Parts& parts, int currentYear,
+                              bool fourDigitYear) {
     if (size_t(numbers.size()) < requiredParts(parts) || size_t(numbers.size()) > parts.size())
         return std::nullopt;
     int year = 2000, month = typed.month == 0 ? 1 : typed.month, day = 1, hour = 0, minute = 0, second = 0;
+    bool timeTyped = typed.half != Half::None;
     for (size_t i = 0; i < numbers.size(); ++i) {
         const QStringView digits = numbers[i];
         const Part part = parts[i];
-        if (digits.size() > (part == Part::Year ? 4 : 2) || (part == Part::Year && digits.size() == 3))
+        if (digits.size() > (part == Part::Year ? 4 : 2) ||
+            (part == Part::Year && (digits.size() == 3 || (fourDigitYear && digits.size() != 4))))
             return std::nullopt;
         const int value = digits.toInt();
         switch (part) {
@@ -335,6 +408,7 @@ std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const 
             break;
         case Part::Hour:
             hour = value;
+            timeTyped = true;
             break;
         case Part::Minute:
             minute = value;
@@ -355,29 +429,26 @@ std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const 
     const QDateTimeEdit::Section last =
         typed.endsInWord || numbers.empty() ? typed.lastWord : formOf(parts[numbers.size() - 1]).section;
     // In no zone: one would move a time in the hour its clocks skip.
-    return Reading{QDateTime(date, time, Qt::UTC), last};
+    return Reading{QDateTime(date, time, Qt::UTC), last, timeTyped};
 }
 
 // The text read in the box's order: the numbers stand where the box shows its parts, one number alone
-// is cut into them, and a month named stands where the box shows the month.
+// is cut into them, and a month named stands where the box shows the month. A box that shows a year
+// of four digits first takes its year so: a year of two digits first reads three ways ("13/10/24":
+// year, day or month first).
 std::optional<Reading> readInBoxOrder(const Typed& typed, const Layout& layout, int currentYear) {
     Parts parts = layout.numbers;
     Numbers numbers = typed.numbers;
     if (typed.month != 0) {
         const auto month = std::find(parts.begin(), parts.end(), Part::Month);
         if (month == parts.end() || month - parts.begin() != typed.monthAt) return std::nullopt;
-        // A two-digit number before a month's name is its day wherever dates are written so ("10 Dec
-        // 24"); only a box that shows its year so reads it as the year.
-        if (parts.front() == Part::Year && !numbers.empty() && numbers.front().size() <= 2 &&
-            !layout.twoDigitYear)
-            return std::nullopt;
         parts.erase(month);
     } else if (numbers.size() == 1 && parts.size() > 1) {
-        const auto cut = cutDigits(numbers.front(), parts, !layout.date);
+        const auto cut = cutDigits(numbers.front(), parts, !layout.date, layout.twoDigitYear);
         if (!cut) return std::nullopt;
         numbers = *cut;
     }
-    return assign(typed, numbers, parts, currentYear);
+    return assign(typed, numbers, parts, currentYear, layout.yearFirst);
 }
 
 // The text read with its date's parts placed by how they are written, whatever the box's order: a year
@@ -399,19 +470,73 @@ std::optional<Reading> readAsWritten(const Typed& typed, const Layout& layout, i
         return std::nullopt;
     for (Part part : layout.numbers)
         if (part == Part::Hour || part == Part::Minute || part == Part::Second) parts.push_back(part);
-    return assign(typed, numbers, parts, currentYear);
+    return assign(typed, numbers, parts, currentYear, false);
 }
 
-// A text is read only where its reading is unique: read in the box's order and as written, it gives
-// one value or none.
+// Digits alone read with a year of four digits first ("20011210"), then the box's time, as a box that
+// shows its year so reads them: where the box's order reads them as another day ("20-01-1210"), the
+// digits read two ways.
+std::optional<Reading> readAsYearFirstDigits(const Typed& typed, const Layout& layout, int currentYear) {
+    if (!layout.date || layout.yearFirst || typed.numbers.size() != 1 || typed.month != 0 ||
+        typed.weekday != 0 || typed.half != Half::None)
+        return std::nullopt;
+    Parts parts = {Part::Year, Part::Month, Part::Day};
+    for (Part part : layout.numbers)
+        if (part == Part::Hour || part == Part::Minute || part == Part::Second) parts.push_back(part);
+    const auto cut = cutDigits(typed.numbers.front(), parts, false, false);
+    if (!cut) return std::nullopt;
+    return assign(typed, *cut, parts, currentYear, true);
+}
+
+// ISO's date and time joined by a T ("2024-12-10T14:30", "2024-12-10T14:30:15"): one reading in every
+// box, which takes the parts it shows.
+std::optional<Reading> readIso(const QString& text, const Layout& layout) {
+    static const QRegularExpression iso(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})[Tt](\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
+    const QRegularExpressionMatch match = iso.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const auto part = [&match](int n) { return match.capturedView(n).toInt(); };
+    const QDate date(part(1), part(2), part(3));
+    const bool seconds = match.hasCaptured(6);
+    const QTime time(part(4), part(5), seconds ? part(6) : 0);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    const bool showsSeconds =
+        std::find(layout.numbers.begin(), layout.numbers.end(), Part::Second) != layout.numbers.end();
+    const QDateTimeEdit::Section last = !layout.time              ? QDateTimeEdit::DaySection
+                                        : seconds && showsSeconds ? QDateTimeEdit::SecondSection
+                                                                  : QDateTimeEdit::MinuteSection;
+    return Reading{
+        QDateTime(layout.date ? date : QDate(2000, 1, 1), layout.time ? time : QTime(0, 0), Qt::UTC), last,
+        layout.time};
+}
+
+// A text is read only where its reading is unique: read in the box's order and as written, taking each
+// word that names a month and a day for either, it gives one value or none.
 std::optional<Reading> readWhole(const QString& text, const QString& displayFormat, int currentYear) {
-    const Layout layout = layoutOf(displayFormat);
-    const auto typed = cutTyped(text, layout);
-    if (!typed) return std::nullopt;
-    const auto inBoxOrder = readInBoxOrder(*typed, layout, currentYear);
-    const auto asWritten = readAsWritten(*typed, layout, currentYear);
-    if (inBoxOrder && asWritten && inBoxOrder->value != asWritten->value) return std::nullopt;
-    return inBoxOrder ? inBoxOrder : asWritten;
+    const Layout& layout = cachedLayoutOf(displayFormat);
+    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+        if (text[i].toCaseFolded() == u't' && text[i - 1].isDigit() && text[i + 1].isDigit())
+            return readIso(text, layout);
+    std::optional<Reading> found;
+    const auto differs = [&found](const std::optional<Reading>& reading) {
+        if (!reading) return false;
+        if (!found) found = reading;
+        return found->value != reading->value;
+    };
+    // Each word that names a month and a day taken for either; two such words at most (a day's name
+    // and a month's: "mar., 2024-mar.-12").
+    int eitherWords = 0;
+    for (unsigned asDays = 0; asDays < (1u << std::min(eitherWords, 2)); ++asDays) {
+        int cut = 0;
+        const auto typed = cutTyped(text, layout, asDays, cut);
+        eitherWords = std::max(eitherWords, cut);
+        if (!typed) continue;
+        if (differs(readInBoxOrder(*typed, layout, currentYear)) ||
+            differs(readAsWritten(*typed, layout, currentYear)) ||
+            (found && differs(readAsYearFirstDigits(*typed, layout, currentYear))))
+            return std::nullopt;
+    }
+    return found;
 }
 
 } // namespace
@@ -451,31 +576,43 @@ QString digitsOf(const QDateTimeEdit& box) {
 }
 
 // The forms a box reads, written with its value: as it shows it, as digits, and for a date the forms
-// read in any date box that its own form is not (the year first, the month named).
+// read in any date box that its own form is not (the year first, the month named). Each is offered only
+// where it reads back as the box's value, so that no refusal offers a text it would refuse.
 QString refusal(QDateTimeEdit& box, const QString& typed) {
     const QString what = showsDate(box) && showsTime(box) ? QStringLiteral("a date and time")
                          : showsDate(box)                 ? QStringLiteral("a date")
                                                           : QStringLiteral("a time");
-    QStringList forms = {QStringLiteral("as the box shows it (") + box.text() + u')',
-                         QStringLiteral("as digits (") + digitsOf(box) + u')'};
     const Layout layout = layoutOf(box.displayFormat());
+    const auto readsBack = [&box](const QString& form) {
+        const auto read = readWhole(form, box.displayFormat(), QDate::currentDate().year());
+        const QTime time = box.time();
+        return read && (!showsDate(box) || read->value.date() == box.date()) &&
+               (!showsTime(box) ||
+                read->value.time() == QTime(time.hour(), time.minute(), read->value.time().second()));
+    };
+    QStringList forms;
+    const auto offer = [&](const char* how, const QString& form) {
+        if (readsBack(form)) forms << QLatin1String(how) + u'(' + form + u')';
+    };
+    offer("as the box shows it ", box.text());
+    offer("as digits ", digitsOf(box));
     const bool wholeDate = std::count_if(layout.numbers.begin(), layout.numbers.end(), [](Part part) {
                                return part == Part::Year || part == Part::Month || part == Part::Day;
                            }) == 3;
     if (wholeDate) {
         const QString time = showsTime(box) ? QStringLiteral(" HH:mm") : QString();
         const QDateTime value(box.date(), box.time());
-        if (layout.numbers.front() != Part::Year)
-            forms << QStringLiteral("with the year first (") +
-                         QLocale::c().toString(value, QStringLiteral("yyyy-MM-dd") + time) + u')';
+        if (!layout.yearFirst)
+            offer("with the year first ", QLocale::c().toString(value, QStringLiteral("yyyy-MM-dd") + time));
         if (!box.displayFormat().contains(QLatin1String("MMM")))
-            forms << QStringLiteral("with the month named (") +
-                         QLocale::c().toString(value, QStringLiteral("d MMM yyyy") + time) + u')';
+            offer("with the month named ", QLocale::c().toString(value, QStringLiteral("d MMM yyyy") + time));
     }
+    QString said =
+        QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" cannot be read as ") + what + u'.';
+    if (forms.isEmpty()) return said;
     const QString last = forms.takeLast();
-    return QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" cannot be read as ") + what +
-           QStringLiteral(".\rType it ") + forms.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last +
-           u'.';
+    return said + QStringLiteral("\rType it ") + forms.join(QStringLiteral(", ")) +
+           (forms.isEmpty() ? QString() : QStringLiteral(" or ")) + last + u'.';
 }
 
 // A button that leaves its window as it was (Cancel): what was typed is given up there, not read.
@@ -559,8 +696,9 @@ private:
             return std::nullopt;
         }
         const QDateTime value = read->value;
-        if (showsDate(box) && showsTime(box))
-            box.setDateTime(QDateTime(value.date(), value.time(), box.dateTime().timeSpec()));
+        if (showsDate(box) && showsTime(box)) // a date alone keeps the box's time of day
+            box.setDateTime(QDateTime(value.date(), read->timeTyped ? value.time() : box.time(),
+                                      box.dateTime().timeSpec()));
         else if (showsDate(box))
             box.setDate(value.date());
         else

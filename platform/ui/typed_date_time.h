@@ -23,9 +23,12 @@ class QWidget;
 namespace pelmo::ui {
 
 // What a box of this display format (QDateTimeEdit's pattern) reads from `text`; nullopt when the
-// text is not a whole date, time or both of that format. Two-digit years are read in the window of
-// Formats::fullYear around `currentYear`; a time without AM or PM is read on the 24-hour clock. Only
-// the parts the format shows are meaningful: the others are the first day (2000-01-01) or midnight.
+// text is not a whole date, time or both of that format, or reads as more than one. Two-digit years
+// are read in the window of Formats::fullYear around `currentYear`, but not where the format shows a
+// year of four digits first; digits alone only as many as the format's own (with or without its
+// seconds); ISO's "2024-12-10T14:30" in every format. A time without AM or PM is read on the 24-hour
+// clock. Only the parts the format shows are meaningful: the others are the first day (2000-01-01) or
+// midnight, also a time of day not typed (a box keeps its own then).
 // The value is in no zone (Qt::UTC), so that no time of day typed is moved by a zone's clock change.
 std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,
                                            int currentYear);

@@ -16,7 +16,9 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -58,10 +60,10 @@ TEST(TypedDateTime, ReadsTheWholeTextInTheBoxsFormOrAsDigitsAndRefusesTheRest) {
         {"1990-06-15", "yyyy-MM-dd", on(1990, 6, 15)},
         {"1990/6/5", "yyyy-MM-dd", on(1990, 6, 5)},
         {" 19900615 ", "yyyy-MM-dd", on(1990, 6, 15)},
-        {"900615", "yyyy-MM-dd", on(1990, 6, 15)},
-        {"85-04-20", "yyyy-MM-dd", on(1985, 4, 20)},
         {"06/15/1990", "MM/dd/yyyy", on(1990, 6, 15)},
         {"06151990", "MM/dd/yyyy", on(1990, 6, 15)},
+        {"061590", "M/d/yy", on(1990, 6, 15)},
+        {"06151990", "M/d/yy", on(1990, 6, 15)},
         // A month by name or by number where the format names it; the day's name is read past.
         {"Sun, 2024-Dec-15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
         {"2024 december 15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
@@ -92,7 +94,55 @@ TEST(TypedDateTime, ReadsTheWholeTextInTheBoxsFormOrAsDigitsAndRefusesTheRest) {
         // A date with its time, the time's trailing parts left out.
         {"2024-03-04 12:30:15", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30, 15)},
         {"202403041230", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30)},
+        {"20240304123015", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30, 15)},
+        {"202403041230", "yyyy-MM-dd HH:mm", on(2024, 3, 4, 12, 30)},
         {"2024-03-04", "yyyy-MM-dd HH:mm", on(2024, 3, 4)},
+        {"0304241230", "M/d/yy h:mm AP", on(2024, 3, 4, 12, 30)},
+        // ISO's date and time joined by a T, in every box.
+        {"2024-12-10T14:30", "yyyy-MM-dd HH:mm:ss", on(2024, 12, 10, 14, 30)},
+        {"2024-12-10T14:30:15", "yyyy-MM-dd HH:mm:ss", on(2024, 12, 10, 14, 30, 15)},
+        {"2024-12-10t14:30", "dd/MM/yyyy HH:mm", on(2024, 12, 10, 14, 30)},
+        {"2024-12-10T14:30", "M/d/yy h:mm AP", on(2024, 12, 10, 14, 30)},
+        {"2024-12-10T14:30", "yyyy-MM-dd", on(2024, 12, 10)},
+        {"2024-12-10T14:30", "ddd, yyyy-MMM-dd", on(2024, 12, 10)},
+        {"2024-12-10T14:30", "d MMM yyyy", on(2024, 12, 10)},
+        {"2024-12-10T14:30", "hh:mm AP", at(14, 30)},
+        {"2024-12-10T14:30", "HH:mm:ss", at(14, 30)},
+        {"2024-12-10T25:30", "yyyy-MM-dd HH:mm:ss", Refused},
+        {"2024-02-30T14:30", "HH:mm", Refused},
+        {"24-12-10T14:30", "yyyy-MM-dd HH:mm:ss", Refused},
+        // Where the box shows a year of four digits first, a year of two digits reads three ways
+        // (year, day or month first): refused.
+        {"13/10/24", "yyyy-MM-dd", Refused},
+        {"10/12/24", "yyyy-MM-dd", Refused},
+        {"5.3.24", "yyyy-MM-dd", Refused},
+        {"85-04-20", "yyyy-MM-dd", Refused},
+        {"24-Dec-10", "ddd, yyyy-MMM-dd", Refused},
+        {"24-12-10 14:30", "yyyy-MM-dd HH:mm:ss", Refused},
+        {"13/10/24", "dd/MM/yyyy", on(2024, 10, 13)},
+        // Digits alone only as many as the box's own form has, with or without its seconds.
+        {"100324", "yyyy-MM-dd", Refused},
+        {"900615", "yyyy-MM-dd", Refused},
+        {"2412101415", "yyyy-MM-dd HH:mm:ss", Refused},
+        {"20241210", "yyyy-MM-dd HH:mm:ss", Refused},
+        {"2024121014", "yyyy-MM-dd HH:mm:ss", Refused},
+        {"2024121014301", "yyyy-MM-dd HH:mm:ss", Refused},
+        {"20241210143015", "yyyy-MM-dd HH:mm", Refused},
+        {"202412101430150", "yyyy-MM-dd HH:mm:ss", Refused},
+        {"100324", "dd/MM/yyyy", Refused},
+        {"1003241430", "dd/MM/yyyy HH:mm", Refused},
+        {"100324", "M/d/yy", on(2024, 10, 3)},
+        {"03052024", "M/d/yy h:mm AP", Refused},
+        // Digits alone are cut in the box's order only.
+        {"10122024", "dd/MM/yyyy", on(2024, 12, 10)},
+        {"10122024", "MM/dd/yyyy", on(2024, 10, 12)},
+        {"10122024", "yyyy-MM-dd", Refused},
+        {"20241210", "yyyy-MM-dd", on(2024, 12, 10)},
+        {"20241210", "dd/MM/yyyy", Refused},
+        {"20241210", "M/d/yy", Refused},
+        // Digits a year first would read as another day: two readings.
+        {"20011210", "dd/MM/yyyy", Refused},
+        {"200112101430", "dd/MM/yyyy HH:mm", Refused},
         // Refused: not a day, a part missing or left over, a word that is no month, a stray length.
         {"1990-13-45", "yyyy-MM-dd", Refused},
         {"1990-02-30", "yyyy-MM-dd", Refused},
@@ -143,13 +193,14 @@ TEST(TypedDateTime, ReadsADateOnlyWhereItsReadingIsUnique) {
         // The year last: day and month as the box orders them, none where the box puts the year first.
         {"10/12/2024", Refused, tenDec, on(2024, 10, 12)},
         {"13/10/2024", Refused, on(2024, 10, 13), Refused},
-        {"10122024", Refused, tenDec, on(2024, 10, 12)},
         // A month's name between two-digit numbers: the box's order where the year comes last.
         {"10 Dec 24", Refused, tenDec, Refused},
         {"Dec 10 26", Refused, Refused, on(2026, 12, 10)},
         {"Dec 10, 24", Refused, Refused, tenDec},
-        // Digits in the box's order, the year of two digits.
-        {"10-12-24", on(2010, 12, 24), tenDec, on(2024, 10, 12)},
+        // Digits in the box's order, the year of two digits: not where the box shows four first.
+        {"10-12-24", Refused, tenDec, on(2024, 10, 12)},
+        {"13/10/24", Refused, on(2024, 10, 13), Refused},
+        {"5.3.24", Refused, on(2024, 3, 5), on(2024, 5, 3)},
         // A day's name must be the date's.
         {"Mon, 2024-Dec-10", Refused, Refused, Refused},
         {"Tue, 2024-Dec-10", tenDec, tenDec, tenDec},
@@ -162,8 +213,6 @@ TEST(TypedDateTime, ReadsADateOnlyWhereItsReadingIsUnique) {
         {"10 Dec 2024", tenDec, tenDec, tenDec},
         {"Dec 10, 2024", tenDec, tenDec, tenDec},
         {"december 10 2024", tenDec, tenDec, tenDec},
-        // Digits alone are cut in the box's order only.
-        {"20241210", tenDec, Refused, Refused},
         // Neither a whole date nor one way to read it.
         {"10 Dec Nov 2024", Refused, Refused, Refused},
         {"2024-12", Refused, Refused, Refused},
@@ -203,6 +252,78 @@ TEST(TypedDateTime, AMonthIsNamedInEnglishOrTheUsersLanguageByLettersThatStartOn
     QLocale::setDefault(before);
 }
 
+// French, Spanish and Italian name Tuesday by the letters that start March ("mar."): where a month is
+// named besides, or the day's name stands where the box shows it, the word is the day's.
+TEST(TypedDateTime, TheHeadersFormIsReadAsFrenchSpanishAndItalianWriteIt) {
+    const QLocale before;
+    const QDateTime tenDec = on(2024, 12, 10), twelveMar = on(2024, 3, 12);
+    const struct {
+        QLocale::Language language;
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {QLocale::French, "mar., 2024-déc.-10", tenDec},
+        {QLocale::French, "mar., 2024-mars-12", twelveMar},
+        {QLocale::French, "mer., 2024-déc.-10", Refused},
+        {QLocale::French, "mar., 2024-déc.-11", Refused},
+        {QLocale::French, "10 mar. 2024", on(2024, 3, 10)},
+        {QLocale::French, "mar. 2024", Refused},
+        {QLocale::Spanish, "mar, 2024-dic-10", tenDec},
+        {QLocale::Spanish, "mar, 2024-mar-12", twelveMar},
+        {QLocale::Spanish, "lun, 2024-dic-10", Refused},
+        {QLocale::Spanish, "mar, 2024-mar-13", Refused},
+        {QLocale::Spanish, "Tue, 2024-Dec-10", tenDec},
+        {QLocale::Italian, "mar, 2024-dic-10", tenDec},
+        {QLocale::Italian, "mar, 2024-mar-12", twelveMar},
+        {QLocale::Italian, "mer, 2024-dic-10", Refused},
+        {QLocale::Italian, "mar 12 2024", twelveMar},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        for (const char* format : {"ddd, yyyy-MMM-dd", "yyyy-MM-dd", "dd/MM/yyyy", "M/d/yy h:mm AP"}) {
+            SCOPED_TRACE(QLocale().name().toStdString() + ": " + c.text + " as " + format);
+            EXPECT_EQ(read(c.text, format), c.expected);
+        }
+    }
+    QLocale::setDefault(before);
+}
+
+// A box's own text, as the box writes it with the user's language, is read as the box's value: in
+// English, French, Spanish ("7:05 P. M.") and Italian, every form, every day of a leap year.
+TEST(TypedDateTime, ABoxsOwnTextInTheUsersLanguageIsReadAsItsValue) {
+    const QLocale before;
+    std::vector<const char*> formats = {"hh:mm AP", "HH:mm:ss", "h:mm AP"};
+    for (const auto* forms : {&YearFirst, &DayFirst, &MonthFirst})
+        formats.insert(formats.end(), forms->begin(), forms->end());
+    long texts = 0;
+    for (QLocale::Language language :
+         {QLocale::English, QLocale::French, QLocale::Spanish, QLocale::Italian}) {
+        QLocale::setDefault(QLocale(language));
+        for (const char* format : formats) {
+            QDateTimeEdit box;
+            box.setDisplayFormat(QString::fromLatin1(format));
+            const bool date = box.displayedSections() & QDateTimeEdit::DateSections_Mask;
+            const bool time = box.displayedSections() & QDateTimeEdit::TimeSections_Mask;
+            const bool seconds = box.displayedSections() & QDateTimeEdit::SecondSection;
+            for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+                // A time of day in every hour of the clock, morning and afternoon.
+                const QDateTime value(day,
+                                      QTime(day.dayOfYear() % 24, day.dayOfYear() % 60, seconds ? 30 : 0));
+                box.setDateTime(value);
+                SCOPED_TRACE(QLocale().name().toStdString() + ": " + box.text().toStdString() + " as " +
+                             format);
+                const auto read = readTypedDateTime(box.text(), box.displayFormat(), 2025);
+                ++texts;
+                ASSERT_TRUE(read);
+                EXPECT_EQ(read->date(), date ? day : QDate(2000, 1, 1));
+                EXPECT_EQ(read->time(), time ? value.time() : QTime(0, 0));
+            }
+        }
+    }
+    QLocale::setDefault(before);
+    EXPECT_EQ(texts, 4 * 13 * 366);
+}
+
 namespace {
 
 // How a box is to read a day spelled so: as the day written, as that day or not at all (a text another
@@ -213,16 +334,30 @@ struct Spelling {
     QString picture; // QDateTime::toString's, the names in English
     Expect expect;
     bool twoDigitYear = false; // spelled only for the years the two-digit window holds
+    bool everyWeek = false;    // spelled one day a week: refused by its length, whatever the day
+};
+
+// The names a day is spelled with: those of a language, long and short.
+struct DayNames {
+    QStringList months, shortMonths, days, shortDays;
+
+    static DayNames of(const QLocale& language) {
+        DayNames names;
+        for (int month = 1; month <= 12; ++month) {
+            names.months << language.monthName(month, QLocale::LongFormat);
+            names.shortMonths << language.monthName(month, QLocale::ShortFormat);
+        }
+        for (int day = 1; day <= 7; ++day) {
+            names.days << language.dayName(day, QLocale::LongFormat);
+            names.shortDays << language.dayName(day, QLocale::ShortFormat);
+        }
+        return names;
+    }
 };
 
 // A day at midnight written in a picture of QDateTime::toString (the letters of a date and a time
-// of day, AP, the names in English), with less work than it: the sweep spells millions.
-QString spell(const QDate& day, const QString& picture) {
-    static const char* const months[] = {"January",   "February", "March",    "April",
-                                         "May",       "June",     "July",     "August",
-                                         "September", "October",  "November", "December"};
-    static const char* const days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                       "Friday", "Saturday", "Sunday"};
+// of day, AP) with the names of `names`, with less work than it: the sweep spells millions.
+QString spell(const QDate& day, const QString& picture, const DayNames& names) {
     QString text;
     text.reserve(40);
     const auto number = [&text](int value, int width) {
@@ -242,18 +377,21 @@ QString spell(const QDate& day, const QString& picture) {
         qsizetype n = 1;
         while (i + n < picture.size() && picture[i + n] == c)
             ++n;
-        const auto name = [&](const char* full) {
-            text += n >= 4 ? QLatin1String(full) : QLatin1String(full, 3);
-        };
         switch (c.unicode()) {
         case u'y':
             number(n >= 4 ? day.year() : day.year() % 100, n >= 4 ? 4 : 2);
             break;
         case u'M':
-            n >= 3 ? name(months[day.month() - 1]) : number(day.month(), int(n));
+            if (n >= 3)
+                text += (n >= 4 ? names.months : names.shortMonths)[day.month() - 1];
+            else
+                number(day.month(), int(n));
             break;
         case u'd':
-            n >= 3 ? name(days[day.dayOfWeek() - 1]) : number(day.day(), int(n));
+            if (n >= 3)
+                text += (n >= 4 ? names.days : names.shortDays)[day.dayOfWeek() - 1];
+            else
+                number(day.day(), int(n));
             break;
         case u'H':
         case u'm':
@@ -282,33 +420,108 @@ struct SweptForm {
     std::vector<Spelling> spellings; // besides those of every form
 };
 
+// The lengths of the digits alone a box of `format` reads: each number it shows at full width, the
+// year as `yearWidth` digits, with or without the seconds.
+std::vector<qsizetype> digitLengths(const QString& format, int yearWidth) {
+    qsizetype length = 0;
+    bool seconds = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        qsizetype n = 1;
+        while (i + n < format.size() && format[i + n] == c)
+            ++n;
+        if (c == u'y')
+            length += yearWidth;
+        else if (c == u'M' || (c == u'd' && n <= 2) || c == u'H' || c == u'h' || c == u'm')
+            length += 2;
+        else if (c == u's')
+            seconds = true;
+        i += n;
+    }
+    return seconds ? std::vector<qsizetype>{length, length + 2} : std::vector<qsizetype>{length};
+}
+
+// The date's parts of `format` as digits in its order, the year of four digits ("yyyyMMdd").
+QString digitOrder(const QString& format) {
+    QString order;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        qsizetype n = 1;
+        while (i + n < format.size() && format[i + n] == c)
+            ++n;
+        if (c == u'y')
+            order += QLatin1String("yyyy");
+        else if (c == u'M')
+            order += QLatin1String("MM");
+        else if (c == u'd' && n <= 2)
+            order += QLatin1String("dd");
+        i += n;
+    }
+    return order;
+}
+
+// Runs of digits of every length from 6 to 14 for a box of `format`: the date in the box's order with a
+// year of four digits, then none to all of the digits of its time of day (8 to 14 digits); with a year
+// of two digits, alone or with its hour's first digit (6 and 7), and as a box that shows two takes it;
+// with a year of four digits first as long as the box's own form. The box reads the run whose length
+// and year are its own form's and refuses the others. A year of one width followed by time's digits to
+// the length of the box's own form with the other ("ddMMyyHH" in a "dd/MM/yyyy" box, "MMddyyyyHH" in a
+// "M/d/yy h:mm AP" one) is that form to any reader, and is left out.
+std::vector<Spelling> digitRuns(const QString& format) {
+    using enum Expect;
+    const QString order = digitOrder(format);
+    const bool twoDigitYear = !format.contains(QLatin1String("yyyy"));
+    const bool yearFirst = order.startsWith(u'y') && !twoDigitYear;
+    const std::vector<qsizetype> fourDigits = digitLengths(format, 4), twoDigits = digitLengths(format, 2);
+    const auto within = [](const std::vector<qsizetype>& lengths, qsizetype length) {
+        return std::find(lengths.begin(), lengths.end(), length) != lengths.end();
+    };
+    std::vector<Spelling> runs;
+    for (const char* time : {"", "H", "HH", "HHm", "HHmm", "HHmms", "HHmmss"}) {
+        const QString own = order + QLatin1String(time);
+        if (within(fourDigits, own.size()))
+            runs.push_back({own, TheDay});
+        else if (!twoDigitYear || !within(twoDigits, own.size()))
+            runs.push_back({own, Nothing, false, true});
+        QString shortYear = own;
+        shortYear.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+        if (twoDigitYear && within(twoDigits, shortYear.size()))
+            runs.push_back({shortYear, TheDay, true});
+        else if (shortYear.size() <= 7 && (yearFirst || !within(fourDigits, shortYear.size())))
+            runs.push_back({shortYear, Nothing, false, true});
+        if (!yearFirst && within(fourDigits, own.size()))
+            runs.push_back({QLatin1String("yyyyMMdd") + QLatin1String(time), Nothing});
+    }
+    return runs;
+}
+
+const QLocale::Language HeaderLanguages[] = {QLocale::French, QLocale::Spanish, QLocale::Italian};
+
 } // namespace
 
 // Every day of 1900-2099 spelled in every way a box reads it, and in the ways another reader could take
 // for another day, through every form of box: none is read as another day, and every one of the first
-// is read.
+// is read. Then the header's form as French, Spanish and Italian write it, through every form of box
+// with that language the user's.
 TEST(TypedDateTime, NoDaySpelledInAnyFormIsReadAsAnotherDay) {
     using enum Expect;
     const std::vector<Spelling> everyForm = {
         {"yyyy-MM-dd", TheDay},         {"ddd, yyyy-MMM-dd", TheDay}, {"d MMM yyyy", TheDay},
         {"dddd, MMMM d, yyyy", TheDay}, {"MMM yyyy", Nothing},
     };
+    // A year of two digits reads three ways: where the box shows a year of four digits first, its year
+    // is typed so.
     const std::vector<Spelling> yearFirst = {
-        {"yyyyMMdd", TheDay},
-        {"yy/M/d", TheDay, true},
-        {"d/M/yyyy", TheDayOrNothing},
-        {"M/d/yyyy", TheDayOrNothing},
-        {"dd MMM yy", TheDayOrNothing, true},
-        {"MMM dd yy", TheDayOrNothing, true},
+        {"yy/M/d", Nothing, true},    {"d/M/yy", Nothing, true},    {"M/d/yy", Nothing, true},
+        {"dd MMM yy", Nothing, true}, {"MMM dd yy", Nothing, true}, {"d/M/yyyy", Nothing},
+        {"M/d/yyyy", Nothing},
     };
     const std::vector<Spelling> dayFirst = {
-        {"ddMMyyyy", TheDay},
         {"d.M.yy", TheDay, true},
         {"dd MMM yy", TheDay, true},
         {"MMM dd yy", TheDayOrNothing, true},
     };
     const std::vector<Spelling> monthFirst = {
-        {"MMddyyyy", TheDay},
         {"MMM d, yy", TheDay, true},
         {"dd MMM yy", TheDayOrNothing, true},
     };
@@ -323,82 +536,115 @@ TEST(TypedDateTime, NoDaySpelledInAnyFormIsReadAsAnotherDay) {
         const QString format = QString::fromLatin1(form.format);
         form.spellings.push_back({format, TheDay, !format.contains(QLatin1String("yyyy"))});
         form.spellings.insert(form.spellings.end(), everyForm.begin(), everyForm.end());
+        const std::vector<Spelling> runs = digitRuns(format);
+        form.spellings.insert(form.spellings.end(), runs.begin(), runs.end());
     }
-
-    // Each picture is spelled once a day, for every form that reads it.
-    QStringList pictures, formats;
-    std::vector<std::vector<std::pair<qsizetype, const Spelling*>>> spelledFor(forms.size());
-    for (size_t f = 0; f < forms.size(); ++f) {
-        formats << QString::fromLatin1(forms[f].format);
-        for (const Spelling& spelling : forms[f].spellings) {
-            if (!pictures.contains(spelling.picture)) pictures << spelling.picture;
-            spelledFor[f].emplace_back(pictures.indexOf(spelling.picture), &spelling);
-        }
-    }
-    for (int year = 1900; year < 2100; year += 7) // the sweep's spelling is Qt's
-        for (const QString& picture : pictures) {
-            const QDate day(year, year % 12 + 1, year % 28 + 1);
-            ASSERT_EQ(spell(day, picture), QDateTime(day, QTime(0, 0)).toString(picture));
-        }
+    // In another language: the header's form, and the same with the next day's name, through the header's
+    // box and a box of each other order.
+    const QString header = QStringLiteral("ddd, yyyy-MMM-dd");
+    std::vector<SweptForm> headerForms;
+    for (const char* format : {"ddd, yyyy-MMM-dd", "dd/MM/yyyy HH:mm", "M/d/yy"})
+        headerForms.push_back({format, {{header, TheDay}}});
 
     struct Tally {
         long texts = 0, misread = 0, unread = 0;
         QStringList examples;
     };
     const int currentYear = 2025, windowStart = currentYear - 50;
-    const auto sweep = [&](int fromYear, int toYear, Tally& tally) {
-        QStringList spelled(pictures.size());
-        const auto note = [&tally](const QString& example) {
-            if (tally.examples.size() < 10) tally.examples << example;
-        };
-        for (QDate day(fromYear, 1, 1); day.year() < toYear; day = day.addDays(1)) {
-            for (qsizetype p = 0; p < pictures.size(); ++p)
-                spelled[p] = spell(day, pictures[p]);
-            // A day's name that is not the date's.
-            const QString otherName =
-                spell(day.addDays(1), QStringLiteral("ddd, ")) + spell(day, QStringLiteral("yyyy-MMM-dd"));
-            const bool inWindow = day.year() >= windowStart && day.year() < windowStart + 100;
-            for (size_t f = 0; f < forms.size(); ++f) {
-                const QString& format = formats[qsizetype(f)];
-                for (const auto& [p, spelling] : spelledFor[f]) {
-                    if (spelling->twoDigitYear && !inWindow) continue;
-                    const auto read = readTypedDateTime(spelled[p], format, currentYear);
-                    ++tally.texts;
-                    const bool wrong = read && (read->date() != day || read->time() != QTime(0, 0) ||
-                                                spelling->expect == Nothing);
-                    const bool missed = !read && spelling->expect == TheDay;
-                    tally.misread += wrong;
-                    tally.unread += missed;
-                    if (wrong || missed)
-                        note(spelled[p] + " as " + format + " -> " +
-                             (read ? read->toString(Qt::ISODate) : QStringLiteral("refused")));
+    // Every form's texts over 1900-2099 with the names of `names`, `language` the user's.
+    const auto sweepAll = [&](const std::vector<SweptForm>& swept, const QLocale& language, Tally& all) {
+        const DayNames names = DayNames::of(language);
+        // Each picture is spelled once a day it is read, for every form that reads it.
+        QStringList pictures, formats;
+        std::vector<bool> weekly; // spelled one day a week only
+        std::vector<std::vector<std::pair<qsizetype, const Spelling*>>> spelledFor(swept.size());
+        for (size_t f = 0; f < swept.size(); ++f) {
+            formats << QString::fromLatin1(swept[f].format);
+            for (const Spelling& spelling : swept[f].spellings) {
+                if (!pictures.contains(spelling.picture)) {
+                    pictures << spelling.picture;
+                    weekly.push_back(true);
                 }
-                ++tally.texts;
-                if (readTypedDateTime(otherName, format, currentYear)) {
-                    ++tally.misread;
-                    note(otherName + " as " + format);
-                }
+                const qsizetype p = pictures.indexOf(spelling.picture);
+                weekly[size_t(p)] = weekly[size_t(p)] && spelling.everyWeek;
+                spelledFor[f].emplace_back(p, &spelling);
             }
         }
+        for (int year = 1900; year < 2100; year += 7) // the sweep's spelling is Qt's
+            for (const QString& picture : pictures) {
+                const QDate day(year, year % 12 + 1, year % 28 + 1);
+                EXPECT_EQ(spell(day, picture, names),
+                          language.toString(QDateTime(day, QTime(0, 0)), picture));
+            }
+
+        const QLocale before;
+        QLocale::setDefault(language); // before the workers start: each reads it once
+        const auto sweep = [&](int fromYear, int toYear, Tally& tally) {
+            QStringList spelled(pictures.size());
+            const auto note = [&tally](const QString& example) {
+                if (tally.examples.size() < 10) tally.examples << example;
+            };
+            for (QDate day(fromYear, 1, 1); day.year() < toYear; day = day.addDays(1)) {
+                const bool sampleDay = day.dayOfWeek() == 3; // the weekly texts are read on Wednesdays
+                for (qsizetype p = 0; p < pictures.size(); ++p)
+                    if (sampleDay || !weekly[size_t(p)]) spelled[p] = spell(day, pictures[p], names);
+                // A day's name that is not the date's.
+                const QString otherName = spell(day.addDays(1), QStringLiteral("ddd, "), names) +
+                                          spell(day, QStringLiteral("yyyy-MMM-dd"), names);
+                const bool inWindow = day.year() >= windowStart && day.year() < windowStart + 100;
+                for (size_t f = 0; f < swept.size(); ++f) {
+                    const QString& format = formats[qsizetype(f)];
+                    for (const auto& [p, spelling] : spelledFor[f]) {
+                        if ((spelling->twoDigitYear && !inWindow) || (spelling->everyWeek && !sampleDay))
+                            continue;
+                        const auto read = readTypedDateTime(spelled[p], format, currentYear);
+                        ++tally.texts;
+                        const bool wrong = read && (read->date() != day || read->time() != QTime(0, 0) ||
+                                                    spelling->expect == Nothing);
+                        const bool missed = !read && spelling->expect == TheDay;
+                        tally.misread += wrong;
+                        tally.unread += missed;
+                        if (wrong || missed)
+                            note(spelled[p] + " as " + format + " -> " +
+                                 (read ? read->toString(Qt::ISODate) : QStringLiteral("refused")));
+                    }
+                    ++tally.texts;
+                    if (readTypedDateTime(otherName, format, currentYear)) {
+                        ++tally.misread;
+                        note(otherName + " as " + format);
+                    }
+                }
+            }
+        };
+        // Fifty years a worker: millions of texts take a while under the sanitizers.
+        std::vector<Tally> tallies(4);
+        std::vector<std::thread> workers;
+        for (size_t w = 0; w < tallies.size(); ++w)
+            workers.emplace_back(sweep, 1900 + 50 * int(w), 1950 + 50 * int(w), std::ref(tallies[w]));
+        for (std::thread& worker : workers)
+            worker.join();
+        QLocale::setDefault(before);
+        for (const Tally& tally : tallies) {
+            all.texts += tally.texts;
+            all.misread += tally.misread;
+            all.unread += tally.unread;
+            all.examples += tally.examples;
+        }
     };
-    // Fifty years a worker: millions of texts take a while under the sanitizers.
-    std::vector<Tally> tallies(4);
-    std::vector<std::thread> workers;
-    for (size_t w = 0; w < tallies.size(); ++w)
-        workers.emplace_back(sweep, 1900 + 50 * int(w), 1950 + 50 * int(w), std::ref(tallies[w]));
-    for (std::thread& worker : workers)
-        worker.join();
-    Tally all;
-    for (const Tally& tally : tallies) {
-        all.texts += tally.texts;
-        all.misread += tally.misread;
-        all.unread += tally.unread;
-        all.examples += tally.examples;
+    Tally english, others;
+    sweepAll(forms, QLocale::c(), english);
+    for (QLocale::Language language : HeaderLanguages)
+        sweepAll(headerForms, QLocale(language), others);
+    std::cout << "[ sweep    ] " << english.texts << " texts in English, " << others.texts
+              << " in French, Spanish and Italian: " << english.misread + others.misread
+              << " read as another date, " << english.unread + others.unread << " refused\n";
+    EXPECT_GT(english.texts, 8'000'000);
+    EXPECT_GT(others.texts, 1'000'000);
+    for (const Tally* tally : {&english, &others}) {
+        EXPECT_EQ(tally->misread, 0);
+        EXPECT_EQ(tally->unread, 0);
+        EXPECT_TRUE(tally->examples.isEmpty()) << tally->examples.join(u'\n').toStdString();
     }
-    EXPECT_GT(all.texts, 4'000'000);
-    EXPECT_EQ(all.misread, 0);
-    EXPECT_EQ(all.unread, 0);
-    EXPECT_TRUE(all.examples.isEmpty()) << all.examples.join(u'\n').toStdString();
 }
 
 namespace {
@@ -428,11 +674,15 @@ protected:
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
-    // Clicks the box, selects all of it and types `text` over it.
+    // Clicks the box, selects all of it and types `text` over it, letters beyond ASCII ("déc.") too.
     static void typeOver(QAbstractSpinBox* box, const QString& text) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, text);
+        for (const QChar c : text)
+            if (c.unicode() < 0x80)
+                QTest::keyClick(box, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.toUpper().unicode()), QString(c), {});
     }
 
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
@@ -473,7 +723,7 @@ TEST_F(TypedBoxTest, ADateTypedOverTheWholeBoxIsTakenWholeOnReturnOrLeaving) {
 TEST_F(TypedBoxTest, WhatCannotBeReadIsRefusedWithAWordAndTheBoxKeepsItsValue) {
     auto* birth = addBox<QDateEdit>(QStringLiteral("yyyy-MM-dd"));
     showDialog();
-    for (const char* typed : {"1990-13-45", "1990-06"}) {
+    for (const char* typed : {"1990-13-45", "1990-06", "13/10/24", "100324", "2412101415"}) {
         SCOPED_TRACE(typed);
         dialogs.clearLog();
         birth->setDate(QDate(1985, 4, 20));
@@ -498,39 +748,83 @@ TEST_F(TypedBoxTest, WhatCannotBeReadIsRefusedWithAWordAndTheBoxKeepsItsValue) {
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
-// The forms a refusal offers are the forms the box reads, each written with the box's value.
+// The forms a refusal offers are the forms the box reads, each written with the box's value, in the
+// user's language too; the box's own text is read, never refused and offered back.
 TEST_F(TypedBoxTest, ARefusalShowsEveryFormTheBoxReadsWrittenWithItsValue) {
-    std::vector<std::pair<QDateTimeEdit*, int>> boxes; // and the number of forms it offers
-    for (const auto& [forms, offered] :
-         {std::pair{YearFirst, std::vector{3, 2, 3, 3}}, std::pair{DayFirst, std::vector{3, 4, 4}},
-          std::pair{MonthFirst, std::vector{4, 4, 4}}})
-        for (size_t i = 0; i < forms.size(); ++i)
-            boxes.emplace_back(addBox<QDateTimeEdit>(QString::fromLatin1(forms[i])), offered[i]);
+    const QLocale before;
     showDialog();
+    // 2026-12-01 is a Tuesday: "mar." in French, "mar" in Spanish and Italian, which start March.
     const QDateTime value(QDate(2026, 12, 1), QTime(7, 5));
     const QRegularExpression form(QStringLiteral("\\(([^)]*)\\)"));
-    for (const auto& [box, offered] : boxes) {
-        SCOPED_TRACE(box->displayFormat().toStdString());
-        box->setDateTime(value);
-        const QDateTime shown(box->date(), box->displayedSections() & QDateTimeEdit::TimeSections_Mask
-                                               ? box->time()
-                                               : QTime(0, 0));
-        dialogs.clearLog();
-        typeOver(box, QStringLiteral("Jun 2012"));
-        QTest::keyClick(box, Qt::Key_Tab);
-        EXPECT_EQ(box->dateTime(), value);
-        ASSERT_EQ(dialogs.texts().size(), 1);
-        const QString said = dialogs.texts()[0];
-        EXPECT_TRUE(said.startsWith("\"Jun 2012\" cannot be read as a date")) << said.toStdString();
-        int forms = 0;
-        for (const QRegularExpressionMatch& match : form.globalMatch(said)) {
-            ++forms;
-            SCOPED_TRACE(match.captured(1).toStdString());
-            const auto read = readTypedDateTime(match.captured(1), box->displayFormat(), 2025);
-            ASSERT_TRUE(read);
-            EXPECT_EQ(QDateTime(read->date(), read->time()), shown);
+    for (QLocale::Language language :
+         {QLocale::English, QLocale::French, QLocale::Spanish, QLocale::Italian}) {
+        QLocale::setDefault(QLocale(language));
+        dialog.setLocale(QLocale(language));                               // the boxes write with it
+        std::vector<std::pair<std::unique_ptr<QDateTimeEdit>, int>> boxes; // and the forms it offers
+        for (const auto& [forms, offered] :
+             {std::pair{YearFirst, std::vector{3, 2, 3, 3}}, std::pair{DayFirst, std::vector{3, 4, 4}},
+              std::pair{MonthFirst, std::vector{4, 4, 4}}})
+            for (size_t i = 0; i < forms.size(); ++i)
+                boxes.emplace_back(addBox<QDateTimeEdit>(QString::fromLatin1(forms[i])), offered[i]);
+        for (const auto& [box, offered] : boxes) {
+            SCOPED_TRACE(QLocale().name().toStdString() + ": " + box->displayFormat().toStdString());
+            box->show();
+            box->setDateTime(value);
+            const QDateTime shown(box->date(), box->displayedSections() & QDateTimeEdit::TimeSections_Mask
+                                                   ? box->time()
+                                                   : QTime(0, 0));
+            dialogs.clearLog();
+            const QString own = box->text();
+            typeOver(box.get(), own);
+            QTest::keyClick(box.get(), Qt::Key_Tab);
+            EXPECT_EQ(box->dateTime(), value);
+            EXPECT_EQ(dialogs.texts(), QStringList()) << own.toStdString();
+            typeOver(box.get(), QStringLiteral("Jun 2012"));
+            QTest::keyClick(box.get(), Qt::Key_Tab);
+            EXPECT_EQ(box->dateTime(), value);
+            ASSERT_EQ(dialogs.texts().size(), 1);
+            const QString said = dialogs.texts()[0];
+            EXPECT_TRUE(said.startsWith("\"Jun 2012\" cannot be read as a date")) << said.toStdString();
+            int forms = 0;
+            for (const QRegularExpressionMatch& match : form.globalMatch(said)) {
+                ++forms;
+                SCOPED_TRACE(match.captured(1).toStdString());
+                const auto read = readTypedDateTime(match.captured(1), box->displayFormat(), 2025);
+                ASSERT_TRUE(read);
+                EXPECT_EQ(QDateTime(read->date(), read->time()), shown);
+            }
+            EXPECT_EQ(forms, offered) << said.toStdString();
         }
-        EXPECT_EQ(forms, offered) << said.toStdString();
+    }
+    QLocale::setDefault(before);
+    dialog.unsetLocale();
+}
+
+// A date typed alone into a box of a date and a time of day (a grid's cell) changes the date only.
+TEST_F(TypedBoxTest, ADateTypedAloneIntoADateAndTimeBoxKeepsItsTimeOfDay) {
+    auto* cell = addBox<QDateTimeEdit>(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    cell->setTimeSpec(Qt::UTC); // as the grid's
+    showDialog();
+    const QDateTime before(QDate(2024, 2, 14), QTime(14, 30, 15), Qt::UTC);
+    const struct {
+        const char* typed;
+        QDateTime expected;
+    } cases[] = {
+        {"2024-12-10", QDateTime(QDate(2024, 12, 10), QTime(14, 30, 15), Qt::UTC)},
+        {"10 Dec 2024", QDateTime(QDate(2024, 12, 10), QTime(14, 30, 15), Qt::UTC)},
+        {"2024-12-10 9:05", QDateTime(QDate(2024, 12, 10), QTime(9, 5), Qt::UTC)},
+        {"2024-12-10T09:05", QDateTime(QDate(2024, 12, 10), QTime(9, 5), Qt::UTC)},
+        {"2024-12-10 0", QDateTime(QDate(2024, 12, 10), QTime(0, 0), Qt::UTC)},
+        {"20241210", before}, // digits alone: as many as the box's own form has
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.clearLog();
+        cell->setDateTime(before);
+        typeOver(cell, QString::fromLatin1(c.typed));
+        QTest::keyClick(cell, Qt::Key_Tab);
+        EXPECT_EQ(cell->dateTime(), c.expected);
+        EXPECT_EQ(dialogs.texts().size(), c.expected == before ? 1 : 0);
     }
 }
 
