@@ -467,7 +467,14 @@ void Pager::dropPage() {
 }
 
 void Pager::put(Block& block) {
-    drawn_ = drawn_ || !block.items.empty();
+    // A text with nothing in it (an empty label, a null field's) shows no more than blank room;
+    // one that a page number fills in later does.
+    for (size_t i = 0; i < block.items.size() && !drawn_; ++i) {
+        const DrawItem& item = block.items[i];
+        drawn_ = item.kind != ItemKind::Text || item.back.isValid() || !item.text.trimmed().isEmpty() ||
+                 std::any_of(block.totals.begin(), block.totals.end(),
+                             [i](const PendingTotal& total) { return total.item == i; });
+    }
     Page& page = doc_.pages.back();
     const size_t first = page.items.size();
     // A block is placed once: its items move onto the page.

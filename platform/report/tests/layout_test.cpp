@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -486,21 +487,34 @@ TEST(Layout, AReportNeverEndsWithAPageOfBlankRoom) {
     sub.subReport = std::make_unique<ReportBody>(listed);
     Component pageNo = at(ComponentKind::SystemVariable, "PageNo", 0, 0, 40, 5);
     pageNo.systemVariable = SystemVariableKind::PageNOfM;
+    // Below the sub-report, what shows nothing: an empty label, the text of a null field.
+    Rows nulls;
+    nulls.add("Nobody", 1, "Lunch", QVariant());
+    Component emptyLabel = label("Empty", "", 0, 10);
+    Component nullText = dataText("NullProtein", "Nulls_DB", "Protein", 0);
+    nullText.rect.moveTop(10);
     struct Case {
         bool footer;
+        std::optional<Component> below;
         QString lastPage;
     };
     const Case cases[] = {
-        {false, "Row 37 Row 38 Row 39 Row 40"},
-        {true, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
+        {false, std::nullopt, "Row 37 Row 38 Row 39 Row 40"},
+        {true, std::nullopt, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
+        {false, emptyLabel, "Row 37 Row 38 Row 39 Row 40"},
+        {true, emptyLabel, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
+        {false, nullText, "Row 37 Row 38 Row 39 Row 40"},
+        {true, nullText, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.footer);
+        SCOPED_TRACE(testing::Message() << c.footer << " " << (c.below ? c.below->name.toStdString() : ""));
         ReportDef def = smallPage({});
         def.body.bands = {band(BandKind::Summary, def.page.printableHeight(), {sub})};
+        if (c.below) def.body.bands[0].components.push_back(*c.below);
         if (c.footer) def.body.bands.push_back(band(BandKind::PageFooter, 6, {pageNo}));
         Pipelines pipelines;
         pipelines.add("Rows_DB", rows.table);
+        pipelines.add("Nulls_DB", nulls.table);
         check(def, pipelines);
         const std::optional<Document> doc = layout(def, pipelines, {});
         ASSERT_TRUE(doc);
