@@ -797,6 +797,55 @@ TEST_F(ReportDesignerDataTest, ADataSetOverItsMemoryIsStoppedWithItsNameAndAPrev
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
+TEST_F(ReportDesignerDataTest, AValueOverTheMemoryAllowedIsStoppedBeforeItIsCopied) {
+    // One value alone, as SQLite makes it, is counted before it is copied: a text of 3 MB whose
+    // copy would pass the limit, one of 10 MB SQLite itself would build past it, a picture's 5 MB;
+    // a smaller one is kept and previews. Each held to the limit and a little.
+    const qint64 allowed = dm.readOnlySql.rowMemoryLimit();
+    const qint64 limit = 8 << 20;
+    const int detail = [&] {
+        for (int band : design().printOrder())
+            if (design().body().bands[size_t(band)].kind == report::BandKind::Detail) return band;
+        return -1;
+    }();
+    struct Case {
+        QString name, sql;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"Copied", "SELECT hex(zeroblob(1500000)) AS Value FROM Person LIMIT 1", true},
+        {"Built", "SELECT hex(zeroblob(5000000)) AS Value FROM Person LIMIT 1", true},
+        {"Picture", "SELECT randomblob(5000000) AS Value FROM Person LIMIT 1", true},
+        {"Kept", "SELECT printf('%.*c', 20000, 'x') AS Value FROM Person LIMIT 1", false},
+    };
+    designer->dataPage().putDataSet(-1, {"Big", cases[3].sql, {}});
+    design().setMainPipeline("Big");
+    design().dropField("Big", "Value", "Value", detail, {0, 0}, false);
+    // A first preview makes what stays for every later one (fonts, the progress box's kind).
+    designer->showPreview();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        design().setDataSets({{"Big", c.sql, {}}}, "Edit Data Set");
+        dm.readOnlySql.setRowMemoryLimit(limit);
+        const qint64 peak = pelmo::test::peakMemory([&] { designer->showPreview(); });
+        dm.readOnlySql.setRowMemoryLimit(allowed);
+        auto* message = designer->findChild<QLabel*>("PreviewMessage");
+        if (c.stopped) {
+            EXPECT_EQ(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text(),
+                      "The data set \"Big\" was stopped: it would take more than 8 MB of memory.");
+            if (peak >= 0) {
+                EXPECT_LT(peak, limit + (1 << 20));
+            }
+        } else {
+            EXPECT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr)
+                << (message ? message->text().toStdString() : "");
+        }
+        EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+    }
+}
+
 TEST_F(ReportDesignerDataTest,
        AFieldUsedAsWhatItIsNotIsRefusedWhereTypedAndAtSaveAndPreviewSaysWhereAFaultCameFrom) {
     // Meals' Food is a text and Amount a number, as the table declares them; Name is a text only
