@@ -165,17 +165,27 @@ std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def,
 
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,
                  const report::ViewOptions& options, QWidget* parent, const QDateTime& printTime) {
-    const std::optional<report::Document> document = layoutReport(def, pipelines, hooks, parent, printTime);
-    if (!document) return false;
-    report::Viewer::instance().show(*document, options);
+    {
+        const std::optional<report::Document> document = layoutReport(def, pipelines, hooks, parent, printTime);
+        if (!document) return false;
+        report::Viewer::instance().show(*document, options);
+    }
+    giveBackFreedMemory();
     return true;
 }
 
+namespace {
+int givenBack = 0;
+}
+
 void giveBackFreedMemory() {
+    ++givenBack;
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }
+
+int freedMemoryGivenBack() { return givenBack; }
 
 QString reportTitle(const report::ReportDef& def) {
     for (const report::BandKind kind : {report::BandKind::Title, report::BandKind::PageHeader}) {

@@ -37,7 +37,8 @@ std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def,
                                                    db::Connection& readOnly, const report::Hooks& hooks,
                                                    QWidget* parent = nullptr);
 
-// layoutReport, then the current viewer shows it; false when the user cancelled, and nothing shows.
+// layoutReport, then the current viewer shows it, and what it held is given back once it closes;
+// false when the user cancelled, and nothing shows.
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,
                  const report::ViewOptions& options, QWidget* parent = nullptr,
                  const QDateTime& printTime = {});
@@ -46,6 +47,8 @@ bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, con
 // the process otherwise, and a run over a large data set would leave the program that large after
 // its preview has closed.
 void giveBackFreedMemory();
+// How many times it has run, so that a test can tell that a preview's close gave its room back.
+int freedMemoryGivenBack();
 
 // The title a report prints at its top, for its preview's caption: the largest text of its title
 // band (or, without one, of its page header) other than the program's name; the report's name

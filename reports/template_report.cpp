@@ -53,21 +53,33 @@ void TemplateReport::load(const QString& name) {
 
 bool TemplateReport::print(QWidget* parent) {
     if (!loaded_) throw std::logic_error("no template is loaded");
-    const std::optional<report::Document> document = layoutOverModule(dm_, *loaded_, hooks_, parent);
-    if (!document) return false;
-    report::Viewer::instance().show(
-        *document, {reportTitle(*loaded_), QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
+    {
+        const std::optional<report::Document> document = layoutOverModule(dm_, *loaded_, hooks_, parent);
+        if (!document) return false;
+        report::Viewer::instance().show(
+            *document, {reportTitle(*loaded_), QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
+    }
+    // The pages went with the preview: their room goes back to the system as it closes.
+    giveBackFreedMemory();
     return true;
 }
 
 void previewTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
-    if (const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks))
+    {
+        const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks);
+        if (!document) return;
         report::Viewer::instance().show(*document, {name, QStringLiteral("ReportArchive"), report::Zoom::WholePage});
+    }
+    giveBackFreedMemory();
 }
 
 void printTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
-    if (const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks))
+    {
+        const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks);
+        if (!document) return;
         report::printWithSetup(*document, name);
+    }
+    giveBackFreedMemory();
 }
 
 } // namespace pelmo::reports

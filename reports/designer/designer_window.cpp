@@ -769,8 +769,13 @@ bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
 void DesignerWindow::closeEvent(QCloseEvent* event) {
     bool close = true;
     pelmo::ui::runGuarded([&] { close = closeReport(); });
-    if (close) event->accept();
-    else event->ignore();
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    // The window is kept for the next report: a preview shown as it closed goes now, not then.
+    closePreview();
+    event->accept();
 }
 
 QPageLayout DesignerWindow::pageLayout(const report::PageDef& page) {

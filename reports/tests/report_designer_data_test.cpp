@@ -18,6 +18,7 @@
 #include "reports/designer/report_design.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
+#include "reports/report_printing.h"
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
@@ -794,6 +795,59 @@ TEST_F(ReportDesignerDataTest, ADataSetOverItsMemoryIsStoppedWithItsNameAndAPrev
     if (peak >= 0) {
         EXPECT_LT(peak, limit + (1 << 20));
     }
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerDataTest, WhatAPreviewHeldIsGivenBackWhenItCloses) {
+    const int person = pelmo::test::addPerson(dm, "Dee Eater");
+    const int day = pelmo::test::addDay(dm, person, QDate(2026, 3, 3));
+    for (int i = 0; i < 40; ++i)
+        pelmo::test::addMealRow(dm, day, "Lunch", QTime(12, 0), QStringLiteral("Food %1").arg(i));
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    const int preview = tabs->indexOf(designer->findChild<QWidget*>("PreviewPage"));
+    const int detail = [&] {
+        for (int band : design().printOrder())
+            if (design().body().bands[size_t(band)].kind == report::BandKind::Detail) return band;
+        return -1;
+    }();
+    designer->dataPage().putDataSet(-1, {"Pairs", "SELECT a.Food FROM meals a, meals b", {}});
+    design().setMainPipeline("Pairs");
+    design().dropField("Pairs", "Food", "Food", detail, {0, 0}, false);
+    const QByteArray json = report::writeTemplate(design().def());
+    designer->show();
+    tabs->setCurrentIndex(preview);
+    tabs->setCurrentIndex(0);
+
+    // The designer closed on its Preview tab keeps its window for the next report, not the pages.
+    const qint64 before = pelmo::test::heldMemory();
+    tabs->setCurrentIndex(preview);
+    ASSERT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+    const qint64 shown = pelmo::test::heldMemory();
+    dialogs->answer(pelmo::ui::Dialogs::Answer::No);
+    EXPECT_TRUE(designer->close());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Do you want to save the changes to \"New Report\"?"});
+    EXPECT_EQ(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+    const qint64 after = pelmo::test::heldMemory();
+    if (before >= 0) {
+        EXPECT_GT(shown - before, 256 << 10);
+        EXPECT_LT(after - before, (shown - before) / 4)
+            << "held while shown: " << shown - before << ", after: " << after - before;
+    }
+
+    // The explorer's preview gives its room back to the system once its window has closed.
+    struct Watching : report::Viewer {
+        int givenBackWhileShown = -1;
+        void show(const report::Document&, const report::ViewOptions&) override {
+            givenBackWhileShown = freedMemoryGivenBack();
+        }
+    };
+    auto* watching = new Watching;
+    report::Viewer::setInstance(watching);
+    pelmo::ui::runGuarded([&] {
+        previewTemplate(dm, json, "Pairs Report", report::Hooks{});
+    });
+    ASSERT_GE(watching->givenBackWhileShown, 0) << "nothing was shown";
+    EXPECT_GT(freedMemoryGivenBack(), watching->givenBackWhileShown);
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
