@@ -23,6 +23,7 @@ class QTreeWidget;
 class QVBoxLayout;
 
 namespace report {
+class SpooledPages;
 class Catalog;
 class Hooks;
 class PageView;
@@ -149,7 +150,7 @@ private:
     QWidget* previewPage_ = nullptr;
     QVBoxLayout* previewLayout_ = nullptr;
     QWidget* previewContent_ = nullptr;
-    std::unique_ptr<report::Document> previewDocument_;
+    std::unique_ptr<report::SpooledPages> previewPages_;
     QActionGroup* palette_ = nullptr;
     QAction* pointer_ = nullptr;
 

@@ -900,6 +900,39 @@ TEST_F(ReportDesignerDataTest, AValueOverTheMemoryAllowedIsStoppedBeforeItIsCopi
     }
 }
 
+TEST_F(ReportDesignerDataTest, RowsUnderTheirCountPreviewWithinTheLimitAndTheirPagesAreNotAllHeld) {
+    // 60,000 rows count some 9 MB of the 16 MB allowed here; their pages, held whole, would take
+    // more than the limit beside them. Laid out into a temporary archive, the preview shows them
+    // all within the limit.
+    const qint64 allowed = dm.readOnlySql.rowMemoryLimit();
+    const qint64 limit = 16 << 20;
+    const int detail = [&] {
+        for (int band : design().printOrder())
+            if (design().body().bands[size_t(band)].kind == report::BandKind::Detail) return band;
+        return -1;
+    }();
+    designer->dataPage().putDataSet(
+        -1, {"Counted",
+             "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 60000) "
+             "SELECT n AS Value FROM r, (SELECT 1 FROM Person LIMIT 1)",
+             {}});
+    design().setMainPipeline("Counted");
+    design().dropField("Counted", "Value", "Value", detail, {0, 0}, false);
+    dm.readOnlySql.setRowMemoryLimit(limit);
+    const qint64 peak = pelmo::test::peakMemory([&] { designer->showPreview(); });
+    dm.readOnlySql.setRowMemoryLimit(allowed);
+    auto* view = designer->findChild<report::PageView*>("PreviewView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->pageCount(), 500);
+    if (peak >= 0) {
+        EXPECT_LT(peak, limit);
+    }
+    // The last page is read as it is turned to, as laid out.
+    view->setCurrentPage(view->pageCount());
+    EXPECT_EQ(view->currentPage(), view->pageCount());
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
 TEST_F(ReportDesignerDataTest,
        AFieldUsedAsWhatItIsNotIsRefusedWhereTypedAndAtSaveAndPreviewSaysWhereAFaultCameFrom) {
     // Meals' Food is a text and Amount a number, as the table declares them; Name is a text only

@@ -1,8 +1,10 @@
 #include "platform/report/hooks.h"
 #include "platform/report/layout.h"
 #include "platform/report/pipeline.h"
+#include "platform/report/spool.h"
 #include "platform/report/template.h"
 #include "testsupport/golden.h"
+#include "testsupport/peak_memory.h"
 
 #include "platform/chart/chart.h"
 #include "platform/db/connection.h"
@@ -522,6 +524,67 @@ TEST(Layout, AReportNeverEndsWithAPageOfBlankRoom) {
         ASSERT_EQ(pages.size(), 4);
         EXPECT_EQ(pages.back().toStdString(), c.lastPage.toStdString());
     }
+}
+
+TEST(Layout, PagesPastWhatMayBeHeldAreReadBackFromATemporaryArchiveAsTheyWereLaidOut) {
+    // Some 250 pages of rows, their people in the outline, "Page N of M" at every foot.
+    Rows rows;
+    for (int i = 0; i < 3000; ++i) rows.add(QStringLiteral("Person %1").arg(i / 100), 1 + i % 28, "Lunch", i);
+    ReportDef def = smallPage("Rows_DB");
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, false, {}}};
+    Component pageNo = at(ComponentKind::SystemVariable, "PageNo", 0, 0, 40, 5);
+    pageNo.systemVariable = SystemVariableKind::PageNOfM;
+    def.body.bands = {band(BandKind::GroupHeader, 5, {dataText("Who", "Rows_DB", "Person", 0)}, 0),
+                      band(BandKind::Detail, 5, {dataText("Protein", "Rows_DB", "Protein", 10), label("Empty", "", 50)}),
+                      band(BandKind::PageFooter, 6, {pageNo})};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    check(def, pipelines);
+
+    const qint64 start = pelmo::test::heldMemory();
+    std::optional<Document> whole = layout(def, pipelines, {});
+    ASSERT_TRUE(whole);
+    const qint64 wholeHeld = pelmo::test::heldMemory() - start;
+    ASSERT_GT(whole->pages.size(), 200u);
+
+    // Held whole while they take less than allowed: the pages as laid out, nothing written.
+    {
+        SpooledPages held("Fixture");
+        LayoutOptions options;
+        options.spool = &held;
+        std::optional<Document> laidOut = layout(def, pipelines, {}, options);
+        ASSERT_TRUE(laidOut);
+        EXPECT_TRUE(laidOut->pages.empty());
+        EXPECT_EQ(held.finish(laidOut->outline), "");
+        EXPECT_FALSE(held.spooled());
+        ASSERT_NE(held.whole(), nullptr);
+        EXPECT_EQ(held.whole()->pages.size(), whole->pages.size());
+    }
+
+    // Past 64 KB they go to a temporary archive as they are laid out, and come back the same.
+    const qint64 before = pelmo::test::heldMemory();
+    SpooledPages spooled("Fixture", 64 << 10);
+    LayoutOptions options;
+    options.spool = &spooled;
+    std::optional<Document> laidOut = layout(def, pipelines, {}, options);
+    ASSERT_TRUE(laidOut);
+    EXPECT_EQ(spooled.finish(laidOut->outline), "");
+    laidOut.reset();
+    const qint64 spooledHeld = pelmo::test::heldMemory() - before;
+    EXPECT_TRUE(spooled.spooled());
+    EXPECT_EQ(spooled.whole(), nullptr);
+    if (start >= 0) {
+        EXPECT_LT(spooledHeld, wholeHeld / 4) << "whole: " << wholeHeld << ", spooled: " << spooledHeld;
+    }
+    ASSERT_EQ(spooled.pageCount(), int(whole->pages.size()));
+    EXPECT_EQ(spooled.outline(), whole->outline);
+    for (int p = 0; p < spooled.pageCount(); ++p)
+        ASSERT_EQ(dumpPage(*spooled.page(p)), dumpPage(whole->pages[size_t(p)])) << "page " << p + 1;
+    EXPECT_EQ(spooled.failure(), "");
+    Document read;
+    ASSERT_TRUE(spooled.readWhole(read, nullptr));
+    ASSERT_EQ(read.pages.size(), whole->pages.size());
+    EXPECT_EQ(dumpPage(read.pages.back()), dumpPage(whole->pages.back()));
 }
 
 TEST_F(DayTables, ABandHookChoosesItsSubReportsAndAHiddenOneTakesNoRoom) {
