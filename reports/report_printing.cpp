@@ -5,6 +5,7 @@
 #include "platform/report/hooks.h"
 #include "platform/report/layout.h"
 #include "platform/report/pipeline.h"
+#include "platform/report/spool.h"
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/busy_cursor.h"
@@ -15,8 +16,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -100,29 +104,38 @@ private:
     std::shared_ptr<std::function<bool()>> stop_;
 };
 
-std::optional<report::Document> layOut(const report::ReportDef& def, report::Pipelines& pipelines,
-                                       const report::Hooks& hooks, LayoutProgress& progress,
-                                       const QDateTime& printTime) {
+std::unique_ptr<report::SpooledPages> layOut(const report::ReportDef& def, report::Pipelines& pipelines,
+                                             const report::Hooks& hooks, LayoutProgress& progress,
+                                             const QDateTime& printTime, qint64 rowMemoryLimit = 0) {
     const ui::BusyCursor busy;
+    // The pages held beside the rows are a small part of what the rows may take.
+    const qint64 held = rowMemoryLimit > 0 ? std::min(report::kHeldPagesMemory, rowMemoryLimit / 32)
+                                           : report::kHeldPagesMemory;
+    auto pages = std::make_unique<report::SpooledPages>(def.name, held);
     report::LayoutOptions options;
     options.printTime = printTime;
     options.progress = [&progress](int page) { return progress.pageStarted(page); };
-    return report::layout(def, pipelines, hooks, options);
+    options.spool = pages.get();
+    std::optional<report::Document> laidOut = report::layout(def, pipelines, hooks, options);
+    if (!laidOut) return nullptr;
+    if (const QString error = pages->finish(std::move(laidOut->outline)); !error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    return pages;
 }
 
 } // namespace
 
-std::optional<report::Document> layoutReport(const report::ReportDef& def, report::Pipelines& pipelines,
-                                             const report::Hooks& hooks, QWidget* parent,
-                                             const QDateTime& printTime) {
+std::unique_ptr<report::SpooledPages> layoutReport(const report::ReportDef& def, report::Pipelines& pipelines,
+                                                   const report::Hooks& hooks, QWidget* parent,
+                                                   const QDateTime& printTime) {
     report::checkTemplate(def, pipelines.catalog(), hooks, def.name);
     LayoutProgress progress(parent);
     return layOut(def, pipelines, hooks, progress, printTime);
 }
 
-std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def, report::Pipelines& pipelines,
-                                                   db::Connection& readOnly, const report::Hooks& hooks,
-                                                   QWidget* parent) {
+std::unique_ptr<report::SpooledPages> layoutWithDataSets(const report::ReportDef& def,
+                                                         report::Pipelines& pipelines, db::Connection& readOnly,
+                                                         const report::Hooks& hooks, QWidget* parent) {
     // A data set nothing of the report reads is not run: its statement may be slow, or fail.
     const QSet<QString> read = report::pipelinesRead(def);
     std::vector<const report::SqlDataSetDef*> used;
@@ -144,7 +157,7 @@ std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def,
                                     .arg(dataSet.name)
                                     .arg(e.limit() >> 20));
             } catch (const db::Error& e) {
-                if (progress.cancelled()) return std::nullopt;
+                if (progress.cancelled()) return nullptr;
                 if (readOnly.timeLimit() > 0 && clock.elapsed() >= readOnly.timeLimit())
                     throw db::Error(
                         QStringLiteral("The data set \"%1\" was stopped: it ran longer than %2 seconds.")
@@ -160,22 +173,32 @@ std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def,
         }
     }
     report::checkTemplate(def, pipelines.catalog(), hooks, def.name);
-    return layOut(def, pipelines, hooks, progress, {});
+    return layOut(def, pipelines, hooks, progress, {}, readOnly.rowMemoryLimit());
 }
 
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,
                  const report::ViewOptions& options, QWidget* parent, const QDateTime& printTime) {
-    const std::optional<report::Document> document = layoutReport(def, pipelines, hooks, parent, printTime);
-    if (!document) return false;
-    report::Viewer::instance().show(*document, options);
+    {
+        const std::unique_ptr<report::SpooledPages> pages = layoutReport(def, pipelines, hooks, parent, printTime);
+        if (!pages) return false;
+        report::Viewer::instance().showPages(*pages, options);
+    }
+    giveBackFreedMemory();
     return true;
 }
 
+namespace {
+int givenBack = 0;
+}
+
 void giveBackFreedMemory() {
+    ++givenBack;
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }
+
+int freedMemoryGivenBack() { return givenBack; }
 
 QString reportTitle(const report::ReportDef& def) {
     for (const report::BandKind kind : {report::BandKind::Title, report::BandKind::PageHeader}) {

@@ -14,8 +14,8 @@
 
 namespace pelmo::reports {
 
-std::optional<report::Document> layoutOverModule(ReportDataModule& dm, const report::ReportDef& def,
-                                                 const report::Hooks& hooks, QWidget* parent) {
+std::unique_ptr<report::SpooledPages> layoutOverModule(ReportDataModule& dm, const report::ReportDef& def,
+                                                       const report::Hooks& hooks, QWidget* parent) {
     const pelmo::ui::BusyCursor busy;
     // The template's own statements live only for this run, beside the module's pipelines, so
     // that neither one run's statements nor their names stay behind for the next report.
@@ -32,8 +32,8 @@ std::optional<report::Document> layoutOverModule(ReportDataModule& dm, const rep
 
 namespace {
 
-std::optional<report::Document> layoutTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name,
-                                               const report::Hooks& hooks) {
+std::unique_ptr<report::SpooledPages> layoutTemplate(ReportDataModule& dm, const QByteArray& json,
+                                                     const QString& name, const report::Hooks& hooks) {
     report::ReportDef def = report::readTemplate(json, name);
     // Its messages name it as the explorer lists it.
     def.name = name;
@@ -53,21 +53,33 @@ void TemplateReport::load(const QString& name) {
 
 bool TemplateReport::print(QWidget* parent) {
     if (!loaded_) throw std::logic_error("no template is loaded");
-    const std::optional<report::Document> document = layoutOverModule(dm_, *loaded_, hooks_, parent);
-    if (!document) return false;
-    report::Viewer::instance().show(
-        *document, {reportTitle(*loaded_), QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
+    {
+        const std::unique_ptr<report::SpooledPages> pages = layoutOverModule(dm_, *loaded_, hooks_, parent);
+        if (!pages) return false;
+        report::Viewer::instance().showPages(
+            *pages, {reportTitle(*loaded_), QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
+    }
+    // The pages went with the preview: their room goes back to the system as it closes.
+    giveBackFreedMemory();
     return true;
 }
 
 void previewTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
-    if (const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks))
-        report::Viewer::instance().show(*document, {name, QStringLiteral("ReportArchive"), report::Zoom::WholePage});
+    {
+        const std::unique_ptr<report::SpooledPages> pages = layoutTemplate(dm, json, name, hooks);
+        if (!pages) return;
+        report::Viewer::instance().showPages(*pages, {name, QStringLiteral("ReportArchive"), report::Zoom::WholePage});
+    }
+    giveBackFreedMemory();
 }
 
 void printTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
-    if (const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks))
-        report::printWithSetup(*document, name);
+    {
+        const std::unique_ptr<report::SpooledPages> pages = layoutTemplate(dm, json, name, hooks);
+        if (!pages) return;
+        report::printWithSetup(*pages, name);
+    }
+    giveBackFreedMemory();
 }
 
 } // namespace pelmo::reports

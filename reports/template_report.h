@@ -2,11 +2,12 @@
 // and date filters in force, and the statements the template brings, run read-only.
 #pragma once
 
-#include "platform/report/document.h"
+#include "platform/report/spool.h"
 #include "platform/report/report_def.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -53,10 +54,10 @@ private:
 };
 
 // Checks the report against the module's pipelines and the statements it brings, and lays it out
-// over them (layoutReport); throws report::TemplateError for a report that cannot run, nullopt
+// over them (layoutReport); throws report::TemplateError for a report that cannot run, nullptr
 // after a Cancel.
-std::optional<report::Document> layoutOverModule(ReportDataModule& dm, const report::ReportDef& def,
-                                                 const report::Hooks& hooks, QWidget* parent);
+std::unique_ptr<report::SpooledPages> layoutOverModule(ReportDataModule& dm, const report::ReportDef& def,
+                                                       const report::Hooks& hooks, QWidget* parent);
 
 // Reads and checks the template, lays it out and shows it in the preview, or prints it after the
 // printer set-up. A template that cannot be used throws report::TemplateError, whose message says

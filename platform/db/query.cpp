@@ -186,11 +186,28 @@ qint64 valueCost(const QVariant& value) {
     }
 }
 
+// What copying a value of `column` of the current row takes at its most, told from its size as
+// SQLite holds it before any copy is made: SQLite's own bytes, and beside them what the kept value
+// takes (a text's every byte may become a character of two bytes).
+qint64 copyCost(sqlite3_stmt* statement, int column, FieldType type) {
+    const int stored = sqlite3_column_type(statement, column);
+    if (stored != SQLITE_TEXT && stored != SQLITE_BLOB) return 0;
+    const qint64 n = sqlite3_column_bytes(statement, column);
+    if (n == 0) return 0;
+    if (type == FieldType::Blob) return n + (n + 1 + kBlockOverhead);
+    if (type == FieldType::String || type == FieldType::Memo) return n + (2 * (n + 1) + kBlockOverhead);
+    return n;
+}
+
 } // namespace
 
 void Query::readResult(SqliteFile& file) {
     // Read-only: run it once and keep the rows, within the memory the connection allows them.
     const qint64 limit = connection().rowMemoryLimit();
+    const auto stopped = [&] {
+        return RowMemoryError(
+            QStringLiteral("%1: its rows would take more than %2 MB of memory").arg(name()).arg(limit >> 20), limit);
+    };
     qint64 held = 0;
     try {
         runStatement(file, [&](Statement& st) {
@@ -198,20 +215,22 @@ void Query::readResult(SqliteFile& file) {
             // The fields are made as the first row comes.
             qint64 cost = rowCost(fieldCount());
             for (int i = 0; i < fieldCount(); ++i) {
+                // A value counts before it is copied, SQLite's own bytes of it beside the copy: a
+                // single value of hundreds of megabytes is stopped before it is taken at all.
+                if (limit > 0 && held + cost + copyCost(st.handle(), i, field(i).type()) > limit)
+                    throw stopped();
                 row[size_t(i)] = st.column(i, field(i).type());
                 cost += valueCost(row[size_t(i)]);
             }
             held += cost;
-            if (limit > 0 && held > limit)
-                throw RowMemoryError(QStringLiteral("%1: its rows would take more than %2 MB of memory")
-                                         .arg(name())
-                                         .arg(limit >> 20),
-                                     limit);
+            if (limit > 0 && held > limit) throw stopped();
             rows_.push_back(std::move(row));
         });
     } catch (const RowMemoryError&) {
-        // What was read is let go at once, its room with it.
+        // What was read is let go at once, its room with it; a value SQLite itself would not make
+        // within the limit (SqliteFile::restrictToReads) is stopped as the rows are.
         std::vector<std::vector<QVariant>>().swap(rows_);
+        if (limit > 0) throw stopped();
         throw;
     }
 }

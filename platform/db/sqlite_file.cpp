@@ -8,6 +8,7 @@
 #include "file_layer.h"
 #include "filter.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -399,6 +400,13 @@ bool Statement::step() {
     sqlite3_reset(stmt_);
     if (rc == SQLITE_INTERRUPT)
         throw Error(QStringLiteral("The statement was stopped: it was cancelled or ran too long"));
+    // A value longer than the handle allows (SqliteFile::restrictToReads) is refused before SQLite
+    // makes it: a statement that builds one is stopped as rows over the memory allowed are.
+    if (rc == SQLITE_TOOBIG) {
+        const qint64 limit = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1);
+        throw RowMemoryError(
+            QStringLiteral("A value would take more than %1 MB of memory").arg(limit >> 20), limit);
+    }
     // The table whose file failed is named: a damaged file is found and mended by it.
     const char* path = sqlite3_db_filename(db_, "main");
     const QString file = path ? QFileInfo(QString::fromUtf8(path)).fileName() : QString();
@@ -811,6 +819,10 @@ int authorizeRead(void*, int action, const char* first, const char* second, cons
 
 void SqliteFile::restrictToReads(const Connection& rules) {
     exec(QStringLiteral("PRAGMA query_only=1"));
+    // No single value SQLite makes may pass the memory the rows are allowed: one text of hundreds
+    // of megabytes would otherwise be built whole before the rows' count could see it.
+    if (const qint64 limit = rules.rowMemoryLimit(); limit > 0)
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, int(std::min<qint64>(limit, std::numeric_limits<int>::max())));
     cancelled_ = rules.cancelCheck();
     timeLimit_ = rules.timeLimit();
     clock_.start();

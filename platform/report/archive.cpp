@@ -1142,6 +1142,66 @@ bool ArchivePages::readWhole(Document& into, QString* error) const {
     return true;
 }
 
+bool keptInArchive(const DrawItem& item) { return drawable(item); }
+
+struct ArchiveStream::State {
+    QIODevice& file;
+    qint64 checksumAt = 0, countAt = 0;
+    quint32 head = 0;  // the checksum of the name
+    quint32 rest = 0;  // of what follows the page count
+    qint64 restBytes = 0;
+    quint32 pages = 0;
+    bool written = true;
+
+    void write(const QByteArray& bytes) {
+        written = written && file.write(bytes) == bytes.size();
+        rest = checksum(rest, bytes);
+        restBytes += bytes.size();
+    }
+};
+
+ArchiveStream::ArchiveStream(QIODevice& file, const QString& name) : state_(new State{file}) {
+    State& s = *state_;
+    Writer w;
+    w.bytes.append(kMagic, sizeof kMagic);
+    w.u32(kVersion);
+    s.checksumAt = w.bytes.size();
+    w.u32(0); // the checksum, once every page is written
+    const qsizetype namedAt = w.bytes.size();
+    w.string(name);
+    s.countAt = w.bytes.size();
+    s.head = checksum(quint32(crc32(0, nullptr, 0)), w.bytes.sliced(namedAt));
+    w.u32(0); // the page count, once known
+    s.rest = quint32(crc32(0, nullptr, 0));
+    s.written = file.write(w.bytes) == w.bytes.size();
+}
+
+ArchiveStream::~ArchiveStream() = default;
+
+bool ArchiveStream::add(const Page& page) {
+    Writer w;
+    writePage(w, page);
+    state_->write(w.bytes);
+    ++state_->pages;
+    return state_->written;
+}
+
+bool ArchiveStream::finish(const std::vector<OutlineEntry>& outline) {
+    State& s = *state_;
+    Writer w;
+    writeOutline(w, outline);
+    s.write(w.bytes);
+    Writer count;
+    count.u32(s.pages);
+    // The checksum runs over the name, the count and the rest in that order: the count's and the
+    // rest's, taken apart, are joined as zlib joins two pieces' checksums.
+    const quint32 head = checksum(s.head, count.bytes);
+    Writer sum;
+    sum.u32(quint32(crc32_combine(head, s.rest, z_off_t(s.restBytes))));
+    return s.written && s.file.seek(s.countAt) && s.file.write(count.bytes) == 4 && s.file.seek(s.checksumAt) &&
+           s.file.write(sum.bytes) == 4;
+}
+
 bool saveArchive(const PageSource& pages, const ViewOptions& options) {
     pelmo::ui::FileDialogOptions dialog;
     dialog.title = QStringLiteral("Save Archive");

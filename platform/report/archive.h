@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+class QIODevice;
 #include <memory>
 #include <optional>
 
@@ -77,6 +79,29 @@ public:
 private:
     struct State;
     explicit ArchivePages(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Whether an archive keeps the item: a picture that does not decode is left out, as nothing would
+// draw it; every other item is kept, in its order on the page.
+bool keptInArchive(const DrawItem& item);
+
+// An archive written a page at a time into a file open to write, as a report is laid out: the page
+// count and the checksum are written into their places at the end. Nothing checks what it writes
+// against what a reader would take: ArchivePages::open does when the file is read.
+class ArchiveStream {
+public:
+    ArchiveStream(QIODevice& file, const QString& name);
+    ~ArchiveStream();
+    ArchiveStream(const ArchiveStream&) = delete;
+    ArchiveStream& operator=(const ArchiveStream&) = delete;
+
+    // False once a write has failed.
+    bool add(const Page& page);
+    bool finish(const std::vector<OutlineEntry>& outline);
+
+private:
+    struct State;
     std::unique_ptr<State> state_;
 };
 

@@ -214,6 +214,10 @@ private:
         openPage();
     }
     bool hasContent() const { return y_ > contentTop_; }
+    // The pages laid out so far, those handed to the spool with them.
+    int pageCount() const { return sent_ + int(doc_.pages.size()); }
+    // Hands the pages held, every one closed, to the spool when there is one.
+    void sendPages();
     qint64 room() const { return limit_ - y_; }
     qint64 capacity() const { return limit_ - contentTop_; }
     void placeNow(Block block);
@@ -221,6 +225,7 @@ private:
     Engine& engine_;
     const ReportDef& def_;
     Document doc_;
+    int sent_ = 0; // the pages handed to the spool
     bool open_ = false;
     bool breakPending_ = false;
     qint64 y_ = 0, contentTop_ = 0, limit_ = 0;
@@ -323,6 +328,7 @@ public:
         return footer;
     }
     bool pageStarted(int page) { return !options_.progress || options_.progress(page); }
+    PageSpool* spool() const { return options_.spool; }
 
 private:
     void collectNames(const ReportBody& body);
@@ -419,11 +425,13 @@ void Pager::openPage() {
     page.orientation = def_.page.orientation;
     // A page mostly holds about what the one before it did: room made once, not moved up to it.
     if (!doc_.pages.empty()) page.items.reserve(doc_.pages.back().items.size());
+    // The pages before it are done but for their page counts, which the spool fills in later.
+    sendPages();
     doc_.pages.push_back(std::move(page));
     open_ = true;
     breakPending_ = false;
     footer_.reset();
-    if (!engine_.pageStarted(int(doc_.pages.size()))) throw Cancelled{};
+    if (!engine_.pageStarted(pageCount())) throw Cancelled{};
     y_ = micrometres(def_.page.margins.top);
     const Band* footer = engine_.pageFooter();
     limit_ = doc_.pages.back().height - micrometres(def_.page.margins.bottom) -
@@ -454,8 +462,16 @@ void Pager::closePage() {
     open_ = false;
 }
 
+void Pager::sendPages() {
+    PageSpool* spool = engine_.spool();
+    if (!spool) return;
+    for (Page& page : doc_.pages) spool->add(std::move(page));
+    sent_ += int(doc_.pages.size());
+    doc_.pages.clear();
+}
+
 void Pager::dropPage() {
-    const size_t dropped = doc_.pages.size() - 1;
+    const size_t dropped = size_t(pageCount()) - 1;
     std::erase_if(totals_, [dropped](const auto& total) { return total.first == dropped; });
     for (OutlineEntry& entry : doc_.outline)
         if (entry.page == int(dropped)) {
@@ -467,7 +483,14 @@ void Pager::dropPage() {
 }
 
 void Pager::put(Block& block) {
-    drawn_ = drawn_ || !block.items.empty();
+    // A text with nothing in it (an empty label, a null field's) shows no more than blank room;
+    // one that a page number fills in later does.
+    for (size_t i = 0; i < block.items.size() && !drawn_; ++i) {
+        const DrawItem& item = block.items[i];
+        drawn_ = item.kind != ItemKind::Text || item.back.isValid() || !item.text.trimmed().isEmpty() ||
+                 std::any_of(block.totals.begin(), block.totals.end(),
+                             [i](const PendingTotal& total) { return total.item == i; });
+    }
     Page& page = doc_.pages.back();
     const size_t first = page.items.size();
     // A block is placed once: its items move onto the page.
@@ -477,10 +500,10 @@ void Pager::put(Block& block) {
     }
     for (PendingTotal total : block.totals) {
         total.item += first;
-        totals_.emplace_back(doc_.pages.size() - 1, total);
+        totals_.emplace_back(size_t(pageCount()) - 1, total);
     }
     for (OutlineEntry entry : block.outline) {
-        entry.page = int(doc_.pages.size() - 1);
+        entry.page = pageCount() - 1;
         entry.y += y_;
         doc_.outline.push_back(entry);
     }
@@ -672,10 +695,10 @@ void Pager::finish() {
     // A report never ends with a page of blank room (what a band below a sub-report that ran over
     // many pages leaves, say): the last page is one that shows something of it, unless it has
     // only the one.
-    if (open_ && !drawn_ && doc_.pages.size() > 1) dropPage();
+    if (open_ && !drawn_ && pageCount() > 1) dropPage();
     else closePage();
     // Page numbers and counts, now that every page is known.
-    const int count = int(doc_.pages.size());
+    const int count = pageCount();
     for (const auto& [page, total] : totals_) {
         QString text;
         switch (total.kind) {
@@ -683,8 +706,10 @@ void Pager::finish() {
         case SystemVariableKind::PageCount: text = QString::number(count); break;
         default: text = QStringLiteral("Page %1 of %2").arg(page + 1).arg(count); break;
         }
-        doc_.pages[page].items[total.item].text = text;
+        if (int(page) < sent_) engine_.spool()->fill(int(page), total.item, text);
+        else doc_.pages[page - size_t(sent_)].items[total.item].text = text;
     }
+    sendPages();
 }
 
 // ---- Engine ----
@@ -1173,6 +1198,8 @@ Document Engine::run() {
 }
 
 } // namespace
+
+PageSpool::~PageSpool() = default;
 
 std::optional<Document> layout(const ReportDef& def, Pipelines& pipelines, const Hooks& hooks,
                                const LayoutOptions& options) {

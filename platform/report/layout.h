@@ -35,11 +35,24 @@ namespace report {
 class Hooks;
 class Pipelines;
 
+// Where a laid-out report's pages go when the layout is not to hold them all: each page once it is
+// done, in order, and once every page is known the texts of the page numbers and counts on the
+// pages given before.
+class PageSpool {
+public:
+    virtual ~PageSpool();
+    virtual void add(Page page) = 0;
+    // The text of item `item` of page `page` (0-based), both as they were given.
+    virtual void fill(int page, size_t item, const QString& text) = 0;
+};
+
 struct LayoutOptions {
     // Told of each page as it begins (1-based); false stops the layout (Cancel).
     std::function<bool(int page)> progress;
     // What print dates and times, today() and now() show; the current time when invalid.
     QDateTime printTime;
+    // Where the pages go as they are done; the document laid out then holds the outline alone.
+    PageSpool* spool = nullptr;
 };
 
 // Lays the report out; nullopt when Cancel stopped it. Every pipeline's cursor is back on the row

@@ -770,8 +770,13 @@ bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
 void DesignerWindow::closeEvent(QCloseEvent* event) {
     bool close = true;
     pelmo::ui::runGuarded([&] { close = closeReport(); });
-    if (close) event->accept();
-    else event->ignore();
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    // The window is kept for the next report: a preview shown as it closed goes now, not then.
+    closePreview();
+    event->accept();
 }
 
 QPageLayout DesignerWindow::pageLayout(const report::PageDef& page) {
@@ -923,10 +928,10 @@ void DesignerWindow::tabChanged(int index) {
 void DesignerWindow::closePreview() {
     delete previewContent_;
     previewContent_ = nullptr;
-    if (!previewDocument_) return;
+    if (!previewPages_) return;
     // The pages of a preview over a large data set are the most the designer holds: they go with
     // the tab, and their room back to the system.
-    previewDocument_.reset();
+    previewPages_.reset();
     giveBackFreedMemory();
 }
 
@@ -936,18 +941,17 @@ void DesignerWindow::showPreview() {
     try {
         report::ReportDef def = design_->def();
         def.name = name_.isEmpty() ? QStringLiteral("New Report") : name_;
-        std::optional<report::Document> document = layoutOverModule(dm_, def, hooks_, this);
-        if (document) previewDocument_ = std::make_unique<report::Document>(std::move(*document));
-        else
+        previewPages_ = layoutOverModule(dm_, def, hooks_, this);
+        if (!previewPages_)
             message = QStringLiteral("The preview was cancelled.");
     } catch (const report::TemplateError& e) {
         message = e.message();
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }
-    if (previewDocument_) {
+    if (previewPages_) {
         previewContent_ = new QWidget(previewPage_);
-        auto* view = new report::PageView(*previewDocument_, previewContent_);
+        auto* view = new report::PageView(*previewPages_, previewContent_);
         view->setObjectName(QStringLiteral("PreviewView"));
         view->setFit(report::PageView::Fit::PageWidth);
         auto* bar = new QToolBar(previewContent_);

@@ -24,6 +24,7 @@ class QTreeWidget;
 class QVBoxLayout;
 
 namespace report {
+class SpooledPages;
 class Catalog;
 class Hooks;
 class PageView;
@@ -152,7 +153,7 @@ private:
     QWidget* previewPage_ = nullptr;
     QVBoxLayout* previewLayout_ = nullptr;
     QWidget* previewContent_ = nullptr;
-    std::unique_ptr<report::Document> previewDocument_;
+    std::unique_ptr<report::SpooledPages> previewPages_;
     QActionGroup* palette_ = nullptr;
     QAction* pointer_ = nullptr;
 

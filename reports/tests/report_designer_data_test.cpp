@@ -18,6 +18,7 @@
 #include "reports/designer/report_design.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
+#include "reports/report_printing.h"
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
@@ -794,6 +795,141 @@ TEST_F(ReportDesignerDataTest, ADataSetOverItsMemoryIsStoppedWithItsNameAndAPrev
     if (peak >= 0) {
         EXPECT_LT(peak, limit + (1 << 20));
     }
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerDataTest, WhatAPreviewHeldIsGivenBackWhenItCloses) {
+    const int person = pelmo::test::addPerson(dm, "Dee Eater");
+    const int day = pelmo::test::addDay(dm, person, QDate(2026, 3, 3));
+    for (int i = 0; i < 40; ++i)
+        pelmo::test::addMealRow(dm, day, "Lunch", QTime(12, 0), QStringLiteral("Food %1").arg(i));
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    const int preview = tabs->indexOf(designer->findChild<QWidget*>("PreviewPage"));
+    const int detail = [&] {
+        for (int band : design().printOrder())
+            if (design().body().bands[size_t(band)].kind == report::BandKind::Detail) return band;
+        return -1;
+    }();
+    designer->dataPage().putDataSet(-1, {"Pairs", "SELECT a.Food FROM meals a, meals b", {}});
+    design().setMainPipeline("Pairs");
+    design().dropField("Pairs", "Food", "Food", detail, {0, 0}, false);
+    const QByteArray json = report::writeTemplate(design().def());
+    designer->show();
+    tabs->setCurrentIndex(preview);
+    tabs->setCurrentIndex(0);
+
+    // The designer closed on its Preview tab keeps its window for the next report, not the pages.
+    const qint64 before = pelmo::test::heldMemory();
+    tabs->setCurrentIndex(preview);
+    ASSERT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+    const qint64 shown = pelmo::test::heldMemory();
+    dialogs->answer(pelmo::ui::Dialogs::Answer::No);
+    EXPECT_TRUE(designer->close());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Do you want to save the changes to \"New Report\"?"});
+    EXPECT_EQ(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+    const qint64 after = pelmo::test::heldMemory();
+    if (before >= 0) {
+        EXPECT_GT(shown - before, 256 << 10);
+        EXPECT_LT(after - before, (shown - before) / 4)
+            << "held while shown: " << shown - before << ", after: " << after - before;
+    }
+
+    // The explorer's preview gives its room back to the system once its window has closed.
+    struct Watching : report::Viewer {
+        int givenBackWhileShown = -1;
+        void show(const report::Document&, const report::ViewOptions&) override {
+            givenBackWhileShown = freedMemoryGivenBack();
+        }
+    };
+    auto* watching = new Watching;
+    report::Viewer::setInstance(watching);
+    pelmo::ui::runGuarded([&] {
+        previewTemplate(dm, json, "Pairs Report", report::Hooks{});
+    });
+    ASSERT_GE(watching->givenBackWhileShown, 0) << "nothing was shown";
+    EXPECT_GT(freedMemoryGivenBack(), watching->givenBackWhileShown);
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerDataTest, AValueOverTheMemoryAllowedIsStoppedBeforeItIsCopied) {
+    // One value alone, as SQLite makes it, is counted before it is copied: a text of 3 MB whose
+    // copy would pass the limit, one of 10 MB SQLite itself would build past it, a picture's 5 MB;
+    // a smaller one is kept and previews. Each held to the limit and a little.
+    const qint64 allowed = dm.readOnlySql.rowMemoryLimit();
+    const qint64 limit = 8 << 20;
+    const int detail = [&] {
+        for (int band : design().printOrder())
+            if (design().body().bands[size_t(band)].kind == report::BandKind::Detail) return band;
+        return -1;
+    }();
+    struct Case {
+        QString name, sql;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"Copied", "SELECT hex(zeroblob(1500000)) AS Value FROM Person LIMIT 1", true},
+        {"Built", "SELECT hex(zeroblob(5000000)) AS Value FROM Person LIMIT 1", true},
+        {"Picture", "SELECT randomblob(5000000) AS Value FROM Person LIMIT 1", true},
+        {"Kept", "SELECT printf('%.*c', 20000, 'x') AS Value FROM Person LIMIT 1", false},
+    };
+    designer->dataPage().putDataSet(-1, {"Big", cases[3].sql, {}});
+    design().setMainPipeline("Big");
+    design().dropField("Big", "Value", "Value", detail, {0, 0}, false);
+    // A first preview makes what stays for every later one (fonts, the progress box's kind).
+    designer->showPreview();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        design().setDataSets({{"Big", c.sql, {}}}, "Edit Data Set");
+        dm.readOnlySql.setRowMemoryLimit(limit);
+        const qint64 peak = pelmo::test::peakMemory([&] { designer->showPreview(); });
+        dm.readOnlySql.setRowMemoryLimit(allowed);
+        auto* message = designer->findChild<QLabel*>("PreviewMessage");
+        if (c.stopped) {
+            EXPECT_EQ(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text(),
+                      "The data set \"Big\" was stopped: it would take more than 8 MB of memory.");
+            if (peak >= 0) {
+                EXPECT_LT(peak, limit + (1 << 20));
+            }
+        } else {
+            EXPECT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr)
+                << (message ? message->text().toStdString() : "");
+        }
+        EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+    }
+}
+
+TEST_F(ReportDesignerDataTest, RowsUnderTheirCountPreviewWithinTheLimitAndTheirPagesAreNotAllHeld) {
+    // 60,000 rows count some 9 MB of the 16 MB allowed here; their pages, held whole, would take
+    // more than the limit beside them. Laid out into a temporary archive, the preview shows them
+    // all within the limit.
+    const qint64 allowed = dm.readOnlySql.rowMemoryLimit();
+    const qint64 limit = 16 << 20;
+    const int detail = [&] {
+        for (int band : design().printOrder())
+            if (design().body().bands[size_t(band)].kind == report::BandKind::Detail) return band;
+        return -1;
+    }();
+    designer->dataPage().putDataSet(
+        -1, {"Counted",
+             "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 60000) "
+             "SELECT n AS Value FROM r, (SELECT 1 FROM Person LIMIT 1)",
+             {}});
+    design().setMainPipeline("Counted");
+    design().dropField("Counted", "Value", "Value", detail, {0, 0}, false);
+    dm.readOnlySql.setRowMemoryLimit(limit);
+    const qint64 peak = pelmo::test::peakMemory([&] { designer->showPreview(); });
+    dm.readOnlySql.setRowMemoryLimit(allowed);
+    auto* view = designer->findChild<report::PageView*>("PreviewView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->pageCount(), 500);
+    if (peak >= 0) {
+        EXPECT_LT(peak, limit);
+    }
+    // The last page is read as it is turned to, as laid out.
+    view->setCurrentPage(view->pageCount());
+    EXPECT_EQ(view->currentPage(), view->pageCount());
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 

@@ -1,8 +1,10 @@
 #include "platform/report/hooks.h"
 #include "platform/report/layout.h"
 #include "platform/report/pipeline.h"
+#include "platform/report/spool.h"
 #include "platform/report/template.h"
 #include "testsupport/golden.h"
+#include "testsupport/peak_memory.h"
 
 #include "platform/chart/chart.h"
 #include "platform/db/connection.h"
@@ -15,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -486,22 +489,35 @@ TEST(Layout, AReportNeverEndsWithAPageOfBlankRoom) {
     sub.subReport = std::make_unique<ReportBody>(listed);
     Component pageNo = at(ComponentKind::SystemVariable, "PageNo", 0, 0, 40, 5);
     pageNo.systemVariable = SystemVariableKind::PageNOfM;
+    // Below the sub-report, what shows nothing: an empty label, the text of a null field.
+    Rows nulls;
+    nulls.add("Nobody", 1, "Lunch", QVariant());
+    Component emptyLabel = label("Empty", "", 0, 10);
+    Component nullText = dataText("NullProtein", "Nulls_DB", "Protein", 0);
+    nullText.rect.moveTop(10);
     struct Case {
         bool footer;
+        std::optional<Component> below;
         QString lastPage;
     };
     const Case cases[] = {
-        {false, "Row 37 Row 38 Row 39 Row 40"},
-        {true, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
+        {false, std::nullopt, "Row 37 Row 38 Row 39 Row 40"},
+        {true, std::nullopt, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
+        {false, emptyLabel, "Row 37 Row 38 Row 39 Row 40"},
+        {true, emptyLabel, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
+        {false, nullText, "Row 37 Row 38 Row 39 Row 40"},
+        {true, nullText, "Row 31 Row 32 Row 33 Row 34 Row 35 Row 36 Row 37 Row 38 Row 39 Row 40 Page 4 of 4"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.footer);
+        SCOPED_TRACE(testing::Message() << c.footer << " " << (c.below ? c.below->name.toStdString() : ""));
         ReportDef def = smallPage({});
         // As tall as a page leaves it beside the footer.
         def.body.bands = {band(BandKind::Summary, def.page.printableHeight() - (c.footer ? 6 : 0), {sub})};
+        if (c.below) def.body.bands[0].components.push_back(*c.below);
         if (c.footer) def.body.bands.push_back(band(BandKind::PageFooter, 6, {pageNo}));
         Pipelines pipelines;
         pipelines.add("Rows_DB", rows.table);
+        pipelines.add("Nulls_DB", nulls.table);
         check(def, pipelines);
         const std::optional<Document> doc = layout(def, pipelines, {});
         ASSERT_TRUE(doc);
@@ -509,6 +525,67 @@ TEST(Layout, AReportNeverEndsWithAPageOfBlankRoom) {
         ASSERT_EQ(pages.size(), 4);
         EXPECT_EQ(pages.back().toStdString(), c.lastPage.toStdString());
     }
+}
+
+TEST(Layout, PagesPastWhatMayBeHeldAreReadBackFromATemporaryArchiveAsTheyWereLaidOut) {
+    // Some 250 pages of rows, their people in the outline, "Page N of M" at every foot.
+    Rows rows;
+    for (int i = 0; i < 3000; ++i) rows.add(QStringLiteral("Person %1").arg(i / 100), 1 + i % 28, "Lunch", i);
+    ReportDef def = smallPage("Rows_DB");
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, false, {}}};
+    Component pageNo = at(ComponentKind::SystemVariable, "PageNo", 0, 0, 40, 5);
+    pageNo.systemVariable = SystemVariableKind::PageNOfM;
+    def.body.bands = {band(BandKind::GroupHeader, 5, {dataText("Who", "Rows_DB", "Person", 0)}, 0),
+                      band(BandKind::Detail, 5, {dataText("Protein", "Rows_DB", "Protein", 10), label("Empty", "", 50)}),
+                      band(BandKind::PageFooter, 6, {pageNo})};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    check(def, pipelines);
+
+    const qint64 start = pelmo::test::heldMemory();
+    std::optional<Document> whole = layout(def, pipelines, {});
+    ASSERT_TRUE(whole);
+    const qint64 wholeHeld = pelmo::test::heldMemory() - start;
+    ASSERT_GT(whole->pages.size(), 200u);
+
+    // Held whole while they take less than allowed: the pages as laid out, nothing written.
+    {
+        SpooledPages held("Fixture");
+        LayoutOptions options;
+        options.spool = &held;
+        std::optional<Document> laidOut = layout(def, pipelines, {}, options);
+        ASSERT_TRUE(laidOut);
+        EXPECT_TRUE(laidOut->pages.empty());
+        EXPECT_EQ(held.finish(laidOut->outline), "");
+        EXPECT_FALSE(held.spooled());
+        ASSERT_NE(held.whole(), nullptr);
+        EXPECT_EQ(held.whole()->pages.size(), whole->pages.size());
+    }
+
+    // Past 64 KB they go to a temporary archive as they are laid out, and come back the same.
+    const qint64 before = pelmo::test::heldMemory();
+    SpooledPages spooled("Fixture", 64 << 10);
+    LayoutOptions options;
+    options.spool = &spooled;
+    std::optional<Document> laidOut = layout(def, pipelines, {}, options);
+    ASSERT_TRUE(laidOut);
+    EXPECT_EQ(spooled.finish(laidOut->outline), "");
+    laidOut.reset();
+    const qint64 spooledHeld = pelmo::test::heldMemory() - before;
+    EXPECT_TRUE(spooled.spooled());
+    EXPECT_EQ(spooled.whole(), nullptr);
+    if (start >= 0) {
+        EXPECT_LT(spooledHeld, wholeHeld / 4) << "whole: " << wholeHeld << ", spooled: " << spooledHeld;
+    }
+    ASSERT_EQ(spooled.pageCount(), int(whole->pages.size()));
+    EXPECT_EQ(spooled.outline(), whole->outline);
+    for (int p = 0; p < spooled.pageCount(); ++p)
+        ASSERT_EQ(dumpPage(*spooled.page(p)), dumpPage(whole->pages[size_t(p)])) << "page " << p + 1;
+    EXPECT_EQ(spooled.failure(), "");
+    Document read;
+    ASSERT_TRUE(spooled.readWhole(read, nullptr));
+    ASSERT_EQ(read.pages.size(), whole->pages.size());
+    EXPECT_EQ(dumpPage(read.pages.back()), dumpPage(whole->pages.back()));
 }
 
 TEST_F(DayTables, ABandHookChoosesItsSubReportsAndAHiddenOneTakesNoRoom) {
