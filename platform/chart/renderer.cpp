@@ -1,6 +1,7 @@
 #include "platform/chart/renderer.h"
 
 #include "platform/chart/chart.h"
+#include "platform/ui/checked_file.h"
 #include "platform/ui/formats.h"
 
 #include <QFontMetricsF>
@@ -919,12 +920,13 @@ void renderPage(const Chart& chart, QPainter& painter, const QRectF& page, doubl
     painter.restore();
 }
 
-void printChart(const Chart& chart, QPrinter& printer) {
+QString printChart(const Chart& chart, QPrinter& printer) {
     printer.setFullPage(true); // the margins are the chart's own, as the preview shows them
-    QPainter painter(&printer);
-    if (!painter.isActive()) return;
-    const QSizeF page = printer.pageLayout().fullRectPixels(printer.resolution()).size();
-    renderPage(chart, painter, QRectF(QPointF(0, 0), page), printer.resolution());
+    return pelmo::ui::paintPrinted(printer, [&](QPainter& painter, QPagedPaintDevice& device) {
+        const int dpi = device.logicalDpiX();
+        renderPage(chart, painter, QRectF(QPointF(0, 0), device.pageLayout().fullRectPixels(dpi).size()), dpi);
+        return QString();
+    });
 }
 
 } // namespace chart

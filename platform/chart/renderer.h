@@ -41,8 +41,9 @@ QImage renderImage(const Chart& chart, const QSize& size);
 // Writes the chart as an image file; the format follows the suffix (".bmp", ".png", ...).
 bool saveImage(const Chart& chart, const QSize& size, const QString& path, QString* error = nullptr);
 
-// Draws the chart on a printer page inside the chart's print margins.
-void printChart(const Chart& chart, QPrinter& printer);
+// Draws the chart on a printer page inside the chart's print margins; a printer set to print to a
+// file writes it whole or not at all (pelmo::ui::printChecked). Empty when printed, otherwise why not.
+QString printChart(const Chart& chart, QPrinter& printer);
 void renderPage(const Chart& chart, QPainter& painter, const QRectF& page, double devicePixelsPerInch);
 
 } // namespace chart

@@ -75,8 +75,8 @@ struct PageMark {
 
 // Prints the pages in the printer's range, as many copies as it asks for and cannot make itself;
 // the preview draws through it too, outlining `mark`. An empty string when printed, otherwise why
-// printing stopped: pages that are no longer those the source began with are not printed, and a
-// file printed to is left as it was before.
+// printing stopped: pages that are no longer those the source began with are not printed. A file
+// printed to is written as the exports' files are, whole or not at all (pelmo::ui::printChecked).
 QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark& mark = {});
 QString printDocument(const Document& document, QPrinter& printer, const PageMark& mark = {});
 
