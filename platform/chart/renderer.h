@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -37,6 +38,11 @@ struct Layout {
 Layout render(const Chart& chart, QPainter& painter, const QRectF& area);
 
 QImage renderImage(const Chart& chart, const QSize& size);
+
+// Draws each run of points as QPainter::drawPolyline draws it with the painter's pen (square ends,
+// bevelled joins), in time proportional to the points however the runs cross. With `covered`, the
+// radius round each point that a marker drawn over it covers: joins no larger are left to the marker.
+void drawPolylines(QPainter& painter, const std::vector<QPolygonF>& runs, double covered = 0);
 
 // Writes the chart as an image file; the format follows the suffix (".bmp", ".png", ...).
 bool saveImage(const Chart& chart, const QSize& size, const QString& path, QString* error = nullptr);
