@@ -169,6 +169,8 @@ private:
 
 } // namespace
 
+QString nothingToPrint() { return QStringLiteral("There is nothing to print: the report has no pages."); }
+
 QStringList pageFileNames(const QString& path, int pageCount) {
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
@@ -179,6 +181,8 @@ QStringList pageFileNames(const QString& path, int pageCount) {
 }
 
 QString writePdf(const PageSource& pages, const QString& path, const QString& title) {
+    // A PDF has at least one page: that of a report with none would be blank.
+    if (pages.pageCount() == 0) return nothingToPrint();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
     CheckedWrites writes(file);
@@ -350,6 +354,10 @@ QString writeSvg(const Document& document, const QString& path, const QString& t
 }
 
 bool exportDocument(const PageSource& pages, const QString& reportName, ExportFormat format) {
+    if (pages.pageCount() == 0) {
+        pelmo::ui::Dialogs::instance().information(nothingToPrint());
+        return false;
+    }
     const FormatInfo info = formatInfo(format);
     pelmo::ui::FileDialogOptions options;
     options.title = QStringLiteral("Export");
@@ -408,7 +416,7 @@ bool exportDocument(const Document& document, const QString& reportName, ExportF
 
 QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark& mark) {
     const int count = pages.pageCount();
-    if (count == 0) return {};
+    if (count == 0) return nothingToPrint();
     int from = 1, to = count;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
@@ -447,6 +455,10 @@ QString printDocument(const Document& document, QPrinter& printer, const PageMar
 }
 
 bool printWithSetup(const PageSource& pages, const QString& reportName) {
+    if (pages.pageCount() == 0) {
+        pelmo::ui::Dialogs::instance().information(nothingToPrint());
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(reportName);
     printer.setFromTo(1, pages.pageCount());
