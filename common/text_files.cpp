@@ -1,6 +1,7 @@
 #include "common/text_files.h"
 
 #include "platform/memdata/ansi.h"
+#include "platform/ui/checked_file.h"
 
 #include <QFile>
 #include <QPainter>
@@ -34,22 +35,22 @@ bool writeTextFile(const QString& path, const QString& text) {
     return writeWholeFile(path, bytes);
 }
 
-bool printLines(QPrinter& printer, const QStringList& lines, const QFont& font) {
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    painter.setFont(QFont(font, painter.device()));
-    const QRect page = painter.viewport();
-    const int height = painter.fontMetrics().lineSpacing();
-    int y = 0;
-    for (const QString& line : lines) {
-        if (y + height > page.height() && y > 0) {
-            printer.newPage();
-            y = 0;
+QString printLines(QPrinter& printer, const QStringList& lines, const QFont& font) {
+    return ui::paintPrinted(printer, [&](QPainter& painter, QPagedPaintDevice& device) {
+        painter.setFont(QFont(font, painter.device()));
+        const QRect page = painter.viewport();
+        const int height = painter.fontMetrics().lineSpacing();
+        int y = 0;
+        for (const QString& line : lines) {
+            if (y + height > page.height() && y > 0) {
+                device.newPage();
+                y = 0;
+            }
+            painter.drawText(QRect(0, y, page.width(), height), Qt::TextExpandTabs | Qt::TextSingleLine, line);
+            y += height;
         }
-        painter.drawText(QRect(0, y, page.width(), height), Qt::TextExpandTabs | Qt::TextSingleLine, line);
-        y += height;
-    }
-    return painter.end();
+        return QString();
+    });
 }
 
 } // namespace pelmo::common

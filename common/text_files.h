@@ -19,8 +19,9 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes);
 // A memo's text as a file: UTF-8, its lines each ended.
 bool writeTextFile(const QString& path, const QString& text);
 
-// Lines on the printer in one font, tabs expanded, as many pages as they need. False when the
-// printer could not be opened.
-bool printLines(QPrinter& printer, const QStringList& lines, const QFont& font);
+// Lines on the printer in one font, tabs expanded, as many pages as they need; a printer set to print
+// to a file writes it whole or not at all (pelmo::ui::printChecked). Empty when printed, otherwise why
+// not.
+QString printLines(QPrinter& printer, const QStringList& lines, const QFont& font);
 
 } // namespace pelmo::common

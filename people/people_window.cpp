@@ -908,8 +908,8 @@ void PeopleWindow::printMemo() {
         dm_.PersonDB.isEmpty() ? QString() : dm_.PersonDB.value(pelmo::col::Person).toString();
     const QStringList lines =
         medicalConditionsPrintLines(person, memo->toPlainText().split(QLatin1Char('\n')));
-    if (!pelmo::common::printLines(printer, lines, memo->font()))
-        Dialogs::instance().error(QStringLiteral("The printer could not print the medical conditions."));
+    if (const QString why = pelmo::common::printLines(printer, lines, memo->font()); !why.isEmpty())
+        Dialogs::instance().error(why);
 }
 
 // ---- What the person events write ----

@@ -170,9 +170,10 @@ void printRecipe(RecipeChestWindow& chest, bool withIngredients) {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     const QPlainTextEdit& memo = *chest.instructionsMemo();
-    if (!common::printLines(printer, recipePrintLines(chest.data(), memoLines(memo), withIngredients),
-                            memo.font()))
-        Dialogs::instance().error(QStringLiteral("The printer could not print the recipe."));
+    if (const QString why = common::printLines(
+            printer, recipePrintLines(chest.data(), memoLines(memo), withIngredients), memo.font());
+        !why.isEmpty())
+        Dialogs::instance().error(why);
 }
 
 void connectPictureAndText(RecipeChestWindow& chest) {

@@ -1,6 +1,7 @@
 #include "tracker/report_viewer.h"
 
 #include "platform/imaging/jpeg.h"
+#include "platform/ui/checked_file.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/links.h"
@@ -203,7 +204,11 @@ void ProgressReportViewer::printReport() {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     printer.setDocName(QStringLiteral("The Progress Tracker Report"));
-    reportText->document()->print(&printer);
+    const QString why = ui::printChecked(printer, [this](QPagedPaintDevice& device) {
+        reportText->document()->print(&device);
+        return QString();
+    });
+    if (!why.isEmpty()) Dialogs::instance().error(why);
 }
 
 QString ProgressReportViewer::linkAt(int position) const {

@@ -34,7 +34,10 @@ bool saveChartAsBitmap(const Chart& chart, const QSize& size, const pelmo::ui::F
 
 bool printWithSetup(const Chart& chart, QPrinter& printer) {
     if (!Dialogs::instance().printerSetup(printer)) return false;
-    printChart(chart, printer);
+    if (const QString why = printChart(chart, printer); !why.isEmpty()) {
+        Dialogs::instance().error(why);
+        return false;
+    }
     return true;
 }
 

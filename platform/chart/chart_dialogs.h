@@ -23,7 +23,8 @@ class Chart;
 // which is also said in a message.
 bool saveChartAsBitmap(const Chart& chart, const QSize& size, const pelmo::ui::FileDialogOptions& options);
 
-// The printer set-up, then the chart on one page; false when the set-up is cancelled.
+// The printer set-up, then the chart on one page; false when the set-up is cancelled or printing
+// failed (which is also said in a message).
 bool printWithSetup(const Chart& chart, QPrinter& printer);
 
 // Print preview: the page as it will print, with the paper orientation and the chart's print

@@ -1,12 +1,14 @@
 #include "platform/chart/renderer.h"
 
 #include "platform/chart/chart.h"
+#include "platform/ui/checked_file.h"
 #include "platform/ui/formats.h"
 
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
@@ -130,6 +132,24 @@ bool stackColumn(const std::vector<QRectF*>& column, double top, double bottom) 
         above = (*it)->top() - apart;
     }
     return above + apart >= top - 1e-9;
+}
+
+// The radius round its point that a marker covers whole (its outline aside).
+double pointerCovers(const Pointer& pointer) {
+    const double hw = pointer.horizSize, hh = pointer.vertSize;
+    if (hw <= 0 || hh <= 0) return 0;
+    switch (pointer.style) {
+    case PointStyle::Circle:
+    case PointStyle::Square: return std::min(hw, hh);
+    case PointStyle::Diamond: return hw * hh / std::hypot(hw, hh);
+    case PointStyle::Triangle:
+    case PointStyle::DownTriangle: return std::min(hh, hw * hh / std::hypot(hw, 2 * hh));
+    case PointStyle::RightTriangle: return std::min(hw, hw * hh / std::hypot(hh, 2 * hw));
+    case PointStyle::Star:
+    case PointStyle::Cross:
+    case PointStyle::DiagonalCross: break;
+    }
+    return 0;
 }
 
 void drawPointer(QPainter& painter, PointStyle style, QPointF c, double hw, double hh) {
@@ -609,25 +629,18 @@ struct Painter {
             }
             const LinePen& lp = s->linePen();
             if (lp.visible) {
-                // Segments with square ends rather than one polyline: a wide pen's polyline (or round
-                // ends) is filled as one outline whose cost grows with the square of its crossings, so
-                // a line of thousands of readings took minutes; square-ended segments are drawn one by
-                // one, in proportion to their number, and their ends overlap where the joins were.
-                p.setPen(QPen(lp.colour.isValid() ? lp.colour : s->colour(), std::max(1, lp.width), Qt::SolidLine,
-                              Qt::SquareCap));
-                std::vector<QLineF> segments;
-                segments.reserve(pts.size());
-                const Point* previous = nullptr;
+                p.setPen(QPen(lp.colour.isValid() ? lp.colour : s->colour(), std::max(1, lp.width)));
+                const bool marked = s->kind() == SeriesKind::Line && s->pointer().visible;
+                // A line from each point to the next, broken where a point has no value.
+                std::vector<QPolygonF> runs(1);
                 for (const Point& pt : pts) {
                     if (pt.isNull()) {
-                        previous = nullptr;
+                        if (!runs.back().isEmpty()) runs.emplace_back();
                         continue;
                     }
-                    if (previous)
-                        segments.emplace_back(QPointF(px(previous->x), py(*previous->y)), QPointF(px(pt.x), py(*pt.y)));
-                    previous = &pt;
+                    runs.back() << QPointF(px(pt.x), py(*pt.y));
                 }
-                if (!segments.empty()) p.drawLines(segments.data(), int(segments.size()));
+                drawPolylines(p, runs, marked ? pointerCovers(s->pointer()) : 0);
             }
             if (s->kind() == SeriesKind::Line && s->pointer().visible) {
                 const Pointer& ptr = s->pointer();
@@ -913,6 +926,90 @@ bool saveImage(const Chart& chart, const QSize& size, const QString& path, QStri
     return true;
 }
 
+void drawPolylines(QPainter& painter, const std::vector<QPolygonF>& runs, double covered) {
+    // A polyline of a wide pen is filled as one outline whose cost grows with the square of its
+    // crossings: a line of thousands of readings took minutes. Its pieces are drawn instead, each in
+    // proportion to its size: the segments with flat ends, the square ends of each run, and at each
+    // point a join, filled a few hundred at a time, that is the polyline's there (its bevel on the
+    // outside of the turn) and that covers where two segments meet, so that no seam shows between
+    // them. A square end at a join instead would stand out past a sharp turn by half the pen.
+    const QPen pen = painter.pen();
+    const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    const double half = pen.widthF() / 2;
+    painter.save();
+    std::vector<QLineF> segments;
+    if (pen.isCosmetic() || scale <= 0 || half * scale <= 1) {
+        // A pen of a pixel or two: square ends stand for the joins within a pixel.
+        QPen square = pen;
+        square.setCapStyle(Qt::SquareCap);
+        painter.setPen(square);
+        for (const QPolygonF& run : runs)
+            for (qsizetype i = 1; i < run.size(); ++i) segments.emplace_back(run[i - 1], run[i]);
+        if (!segments.empty()) painter.drawLines(segments.data(), int(segments.size()));
+        painter.restore();
+        return;
+    }
+    QPen flat = pen;
+    flat.setCapStyle(Qt::FlatCap);
+    painter.setPen(flat);
+    // The pieces of a join keep half a device pixel inside the line's sides, which the segments draw
+    // smooth: drawn there twice, a side would darken.
+    const double inside = half - 0.5 / scale;
+    const auto unit = [](const QPointF& v) { return v / std::hypot(v.x(), v.y()); };
+    // Markers that cover the joins (all of a join lies within half the pen of its point) hide them.
+    const bool joinsShow = covered * scale < half * scale + 1;
+    QPainterPath joins;
+    joins.setFillRule(Qt::WindingFill);
+    int joined = 0;
+    // Every piece turns the same way, so that where pieces overlap they add up rather than cancel.
+    const auto add = [&](std::initializer_list<QPointF> corners) {
+        const QPointF* c = corners.begin();
+        const size_t n = corners.size();
+        double area = 0;
+        for (size_t i = 0; i < n; ++i)
+            area += c[i].x() * c[(i + 1) % n].y() - c[(i + 1) % n].x() * c[i].y();
+        joins.moveTo(c[0]);
+        for (size_t i = 1; i < n; ++i) joins.lineTo(c[area >= 0 ? i : n - i]);
+        joins.closeSubpath();
+    };
+    const auto fillJoins = [&] {
+        if (joined == 0) return;
+        painter.fillPath(joins, pen.brush());
+        joins.clear();
+        joins.setFillRule(Qt::WindingFill);
+        joined = 0;
+    };
+    QPolygonF at;
+    for (const QPolygonF& run : runs) {
+        at.clear();
+        for (const QPointF& point : run)
+            if (at.isEmpty() || point != at.back()) at << point;
+        if (at.size() < 2) continue;
+        const size_t first = segments.size();
+        for (qsizetype i = 1; i < at.size(); ++i) segments.emplace_back(at[i - 1], at[i]);
+        QLineF& head = segments[first];
+        head.setP1(head.p1() - unit(head.p2() - head.p1()) * half);
+        QLineF& tail = segments.back();
+        tail.setP2(tail.p2() + unit(tail.p2() - tail.p1()) * half);
+        for (qsizetype i = 1; joinsShow && i + 1 < at.size(); ++i) {
+            const QPointF v = at[i], in = at[i] - at[i - 1], out = at[i + 1] - at[i];
+            const QPointF d1 = unit(in), d2 = unit(out);
+            const QPointF n1(-d1.y(), d1.x()), n2(-d2.y(), d2.x());
+            // The bevel is on the side the line turns away from.
+            const double outside = d1.x() * d2.y() - d1.y() * d2.x() > 0 ? -half : half;
+            const double back = std::min(half, std::hypot(in.x(), in.y()) / 2);
+            const double ahead = std::min(half, std::hypot(out.x(), out.y()) / 2);
+            add({v - d1 * back + n1 * inside, v + n1 * inside, v - n1 * inside, v - d1 * back - n1 * inside});
+            add({v + n2 * inside, v + d2 * ahead + n2 * inside, v + d2 * ahead - n2 * inside, v - n2 * inside});
+            add({v, v + n1 * outside, v + n2 * outside});
+            if (++joined == 256) fillJoins();
+        }
+    }
+    fillJoins();
+    if (!segments.empty()) painter.drawLines(segments.data(), int(segments.size()));
+    painter.restore();
+}
+
 void renderPage(const Chart& chart, QPainter& painter, const QRectF& page, double devicePixelsPerInch) {
     const PrintMargins& m = chart.printMargins();
     const QRectF target = page.adjusted(page.width() * m.left / 100.0, page.height() * m.top / 100.0,
@@ -926,12 +1023,13 @@ void renderPage(const Chart& chart, QPainter& painter, const QRectF& page, doubl
     painter.restore();
 }
 
-void printChart(const Chart& chart, QPrinter& printer) {
+QString printChart(const Chart& chart, QPrinter& printer) {
     printer.setFullPage(true); // the margins are the chart's own, as the preview shows them
-    QPainter painter(&printer);
-    if (!painter.isActive()) return;
-    const QSizeF page = printer.pageLayout().fullRectPixels(printer.resolution()).size();
-    renderPage(chart, painter, QRectF(QPointF(0, 0), page), printer.resolution());
+    return pelmo::ui::paintPrinted(printer, [&](QPainter& painter, QPagedPaintDevice& device) {
+        const int dpi = device.logicalDpiX();
+        renderPage(chart, painter, QRectF(QPointF(0, 0), device.pageLayout().fullRectPixels(dpi).size()), dpi);
+        return QString();
+    });
 }
 
 } // namespace chart

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -38,11 +39,17 @@ Layout render(const Chart& chart, QPainter& painter, const QRectF& area);
 
 QImage renderImage(const Chart& chart, const QSize& size);
 
+// Draws each run of points as QPainter::drawPolyline draws it with the painter's pen (square ends,
+// bevelled joins), in time proportional to the points however the runs cross. With `covered`, the
+// radius round each point that a marker drawn over it covers: joins no larger are left to the marker.
+void drawPolylines(QPainter& painter, const std::vector<QPolygonF>& runs, double covered = 0);
+
 // Writes the chart as an image file; the format follows the suffix (".bmp", ".png", ...).
 bool saveImage(const Chart& chart, const QSize& size, const QString& path, QString* error = nullptr);
 
-// Draws the chart on a printer page inside the chart's print margins.
-void printChart(const Chart& chart, QPrinter& printer);
+// Draws the chart on a printer page inside the chart's print margins; a printer set to print to a
+// file writes it whole or not at all (pelmo::ui::printChecked). Empty when printed, otherwise why not.
+QString printChart(const Chart& chart, QPrinter& printer);
 void renderPage(const Chart& chart, QPainter& painter, const QRectF& page, double devicePixelsPerInch);
 
 } // namespace chart

@@ -3,6 +3,7 @@
 #include "paged_export.h"
 #include "render.h"
 
+#include "platform/ui/checked_file.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/full_disk.h"
 #include "platform/ui/links.h"
@@ -19,9 +20,6 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 
 namespace report {
@@ -31,9 +29,7 @@ namespace {
 constexpr double kImageDpi = kPageImageDpi;
 constexpr int kSvgDpi = 96;
 
-QString failure(const QString& path, const QString& why) {
-    return QStringLiteral("The file \"%1\" could not be written: %2").arg(QDir::toNativeSeparators(path), why);
-}
+QString failure(const QString& path, const QString& why) { return pelmo::ui::fileNotWritten(path, why); }
 
 struct FormatInfo {
     const char* filter;
@@ -54,49 +50,11 @@ FormatInfo formatInfo(ExportFormat format) {
     return {"", ""};
 }
 
-// Why `file`, to be written as `path`, could not be. Asked while what it wrote still takes its room:
-// a disk that ran out is said to be full, in words of our own, as the system's are often lost by then
-// ("Unknown error").
-QString notWritten(const QFileDevice& file, const QString& path) {
-    if (pelmo::ui::diskTooFullFor(path)) return failure(path, QStringLiteral("the disk is full"));
-    return failure(path, file.errorString());
-}
+using pelmo::ui::CheckedWrites;
+using pelmo::ui::notWritten;
 
-// The way into a file that keeps whether everything written reached it. A file on a disk that runs
-// out takes part of a large write without an error (only a later write fails, and a file's error
-// lasts only until its next write), and the devices that draw into it (a PDF, an SVG, a picture) do
-// not say when a write failed.
-class CheckedWrites : public QIODevice {
-public:
-    explicit CheckedWrites(QFileDevice& file) : file_(file) { QIODevice::open(QIODevice::WriteOnly); }
-    bool isSequential() const override { return true; }
-    // Whether all that was written reached the file whole.
-    bool whole() { return !failed_ && file_.flush() && file_.error() == QFileDevice::NoError; }
-    // Writes `bytes`; false when they did not all reach the file, then and ever after.
-    bool put(const QByteArray& bytes) { return write(bytes) == bytes.size() && !failed_; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        if (!failed_ && file_.write(data, size) != size) failed_ = true;
-        return failed_ ? -1 : size;
-    }
-
-private:
-    QFileDevice& file_;
-    bool failed_ = false;
-};
-
-// Gives `file` its name when all written to it through `writes` reached it; otherwise drops it and
-// says why.
 QString commit(QSaveFile& file, CheckedWrites& writes, const QString& path) {
-    if (!writes.whole()) {
-        const QString why = notWritten(file, path);
-        file.cancelWriting();
-        return why;
-    }
-    if (!file.commit()) return notWritten(file, path);
-    return {};
+    return pelmo::ui::commitChecked(file, writes, path);
 }
 
 // Empty while the pages read are those the source began with; otherwise why the file at `path`
@@ -211,6 +169,8 @@ private:
 
 } // namespace
 
+QString nothingToPrint() { return QStringLiteral("There is nothing to print: the report has no pages."); }
+
 QStringList pageFileNames(const QString& path, int pageCount) {
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
@@ -221,6 +181,8 @@ QStringList pageFileNames(const QString& path, int pageCount) {
 }
 
 QString writePdf(const PageSource& pages, const QString& path, const QString& title) {
+    // A PDF has at least one page: that of a report with none would be blank.
+    if (pages.pageCount() == 0) return nothingToPrint();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
     CheckedWrites writes(file);
@@ -392,6 +354,10 @@ QString writeSvg(const Document& document, const QString& path, const QString& t
 }
 
 bool exportDocument(const PageSource& pages, const QString& reportName, ExportFormat format) {
+    if (pages.pageCount() == 0) {
+        pelmo::ui::Dialogs::instance().information(nothingToPrint());
+        return false;
+    }
     const FormatInfo info = formatInfo(format);
     pelmo::ui::FileDialogOptions options;
     options.title = QStringLiteral("Export");
@@ -450,65 +416,38 @@ bool exportDocument(const Document& document, const QString& reportName, ExportF
 
 QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark& mark) {
     const int count = pages.pageCount();
-    if (count == 0) return {};
+    if (count == 0) return nothingToPrint();
     int from = 1, to = count;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
         to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
     }
     if (from > to) return {};
-    // A file printed to is printed beside it and takes its name when every page is printed, as
-    // the exports' files do: printing stopped leaves no file, and an earlier one as it was.
     const QString target =
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    struct Beside {
-        QPrinter& printer;
-        QString target, path; // path: the file printed to, while it has not taken the target's name
-        ~Beside() {
-            if (!path.isEmpty()) QFile::remove(path);
-            if (!target.isEmpty()) printer.setOutputFileName(target);
-        }
-    } beside{printer, target, {}};
-    if (!target.isEmpty()) {
-        // Made new, so that it has a new file's permissions.
-        QFile made;
-        if (const QString why = openNewBeside(made, target); !why.isEmpty()) return why;
-        beside.path = made.fileName();
-        made.close();
-        printer.setOutputFileName(beside.path);
-    }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     printer.setFullPage(true);
     printer.setPageLayout(pageLayout(*pages.page(from - 1)));
-    QPainter painter(&printer);
-    if (!painter.isActive()) return {};
-    bool first = true;
-    for (int copy = 0; copy < copies; ++copy) {
-        for (int p = from; p <= to; ++p) {
-            const std::shared_ptr<const Page> page = pages.page(p - 1);
-            if (const QString why = pages.failure(); !why.isEmpty()) {
-                printer.abort();
-                painter.end();
-                return target.isEmpty() ? QStringLiteral("The printing was stopped: %1").arg(why)
-                                        : failure(target, why);
+    // A file printed to is written whole or not at all, as the exports' files are: printing stopped
+    // or a disk that ran out leaves no file, and an earlier one as it was.
+    return pelmo::ui::paintPrinted(printer, [&](QPainter& painter, QPagedPaintDevice& device) {
+        bool first = true;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (int p = from; p <= to; ++p) {
+                const std::shared_ptr<const Page> page = pages.page(p - 1);
+                if (const QString why = pages.failure(); !why.isEmpty())
+                    return target.isEmpty() ? QStringLiteral("The printing was stopped: %1").arg(why)
+                                            : failure(target, why);
+                // A printer keeps the sheet it started with: Qt cannot change it while printing.
+                if (!first) device.newPage();
+                first = false;
+                const QRectF sheet = device.pageLayout().fullRectPixels(device.logicalDpiX());
+                paintPage(*page, painter, QRectF(QPointF(0, 0), sheet.size()),
+                          p - 1 == mark.page ? mark.box : Box{});
             }
-            // A printer keeps the sheet it started with: Qt cannot change it while printing.
-            if (!first) printer.newPage();
-            first = false;
-            const QRectF sheet = printer.pageLayout().fullRectPixels(printer.resolution());
-            paintPage(*page, painter, QRectF(QPointF(0, 0), sheet.size()),
-                      p - 1 == mark.page ? mark.box : Box{});
         }
-    }
-    painter.end();
-    if (!target.isEmpty()) {
-        if (QFileInfo::exists(target)) QFile::setPermissions(beside.path, QFile::permissions(target));
-        if (std::rename(QFile::encodeName(beside.path).constData(), QFile::encodeName(target).constData()) !=
-            0)
-            return failure(target, QString::fromLocal8Bit(std::strerror(errno)));
-        beside.path.clear();
-    }
-    return {};
+        return QString();
+    });
 }
 
 QString printDocument(const Document& document, QPrinter& printer, const PageMark& mark) {
@@ -516,6 +455,10 @@ QString printDocument(const Document& document, QPrinter& printer, const PageMar
 }
 
 bool printWithSetup(const PageSource& pages, const QString& reportName) {
+    if (pages.pageCount() == 0) {
+        pelmo::ui::Dialogs::instance().information(nothingToPrint());
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(reportName);
     printer.setFromTo(1, pages.pageCount());

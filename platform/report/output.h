@@ -21,6 +21,10 @@ namespace report {
 // What the preview's Export menu offers.
 enum class ExportFormat { Pdf, Html, Xhtml, Rtf, Excel, Jpeg, Bmp, Svg };
 
+// What printing, an export and the preview say of a report with no pages (one with no rows that
+// is set to print no page): nothing is printed or written.
+QString nothingToPrint();
+
 // The files of a one-file-per-page export: "name.jpg", "name_2.jpg", ...
 QStringList pageFileNames(const QString& path, int pageCount);
 
@@ -63,7 +67,8 @@ QString writeSpreadsheet(const PageSource& pages, const QString& path);
 QString writeSpreadsheet(const Document& document, const QString& path);
 
 // Asks for the file (Dialogs::saveFile), writes it and opens the (first) file with the desktop's
-// program. False when cancelled or when writing failed (after saying why).
+// program. False when cancelled, or when there is nothing to print or writing failed (after saying
+// why).
 bool exportDocument(const PageSource& pages, const QString& reportName, ExportFormat format);
 bool exportDocument(const Document& document, const QString& reportName, ExportFormat format);
 
@@ -75,13 +80,13 @@ struct PageMark {
 
 // Prints the pages in the printer's range, as many copies as it asks for and cannot make itself;
 // the preview draws through it too, outlining `mark`. An empty string when printed, otherwise why
-// printing stopped: pages that are no longer those the source began with are not printed, and a
-// file printed to is left as it was before.
+// printing stopped: pages that are no longer those the source began with are not printed. A file
+// printed to is written as the exports' files are, whole or not at all (pelmo::ui::printChecked).
 QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark& mark = {});
 QString printDocument(const Document& document, QPrinter& printer, const PageMark& mark = {});
 
 // Printer set-up (Dialogs::printerSetup: printer, range, copies, or a file), then printing.
-// False when cancelled or when printing stopped (after saying why).
+// False when cancelled, when there is nothing to print or when printing stopped (after saying why).
 bool printWithSetup(const PageSource& pages, const QString& reportName);
 bool printWithSetup(const Document& document, const QString& reportName);
 

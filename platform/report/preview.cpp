@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
@@ -61,6 +62,15 @@ void PageView::start() {
     page_ = pageCount() > 0 ? 1 : 0;
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
+    if (pageCount() == 0) {
+        // Where a page would be: what a report with none would print.
+        auto* nothing = new QLabel(nothingToPrint(), viewport());
+        nothing->setObjectName(QStringLiteral("nothingToPrint"));
+        nothing->setAlignment(Qt::AlignCenter);
+        nothing->setWordWrap(true);
+        nothing->setForegroundRole(QPalette::BrightText);
+        (new QVBoxLayout(viewport()))->addWidget(nothing);
+    }
     pageChanged();
 }
 

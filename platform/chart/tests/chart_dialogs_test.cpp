@@ -1,12 +1,14 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_dialogs.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/small_disk.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -85,4 +87,44 @@ TEST_F(ChartDialogs, PreviewFollowsOrientationAndMarginsAndPrintsAfterTheSetUp) 
     dialogs.answerPrinter(true);
     EXPECT_TRUE(preview.print());
     EXPECT_GT(QFileInfo(pdf).size(), 500);
+}
+
+// A chart printed to a PDF over an earlier file, on a disk with no room for it or for half of it, says
+// that the disk is full and leaves the earlier file as it was and no file of its own.
+TEST_F(ChartDialogs, AChartPrintedToAFileOnAFullDiskSaysTheDiskIsFullAndKeepsTheEarlierFile) {
+    pelmo::test::SmallDisk disk("4m");
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk on this machine (" << disk.why() << ")";
+    Chart chart;
+    Series& series = chart.addSeries(SeriesKind::Line, QStringLiteral("Readings"));
+    QRandomGenerator random(3);
+    for (int i = 0; i < 4000; ++i)
+        series.add(random.bounded(1000.0));
+    QPrinter printer(QPrinter::HighResolution);
+    dialogs.answerPrinterToFile(dir.filePath(QStringLiteral("chart.pdf")));
+    ASSERT_TRUE(printWithSetup(chart, printer));
+    const qint64 size = QFileInfo(dir.filePath(QStringLiteral("chart.pdf"))).size();
+    ASSERT_GT(size, 64 * 1024);
+
+    const QString path = QDir(disk.path()).filePath(QStringLiteral("chart.pdf"));
+    const QByteArray earlier("the chart printed before");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+    }
+    for (const qint64 room : {qint64(0), size / 2}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(disk.fill(room));
+        dialogs.clearLog();
+        dialogs.answerPrinterToFile(path);
+        EXPECT_FALSE(printWithSetup(chart, printer));
+        EXPECT_EQ(dialogs.texts().last().toStdString(),
+                  ("The file \"" + path + "\" could not be written: the disk is full").toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), earlier);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
+                  QStringList({QStringLiteral("chart.pdf"), QStringLiteral("filler")}));
+        disk.unfill();
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
 }

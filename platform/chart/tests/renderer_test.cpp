@@ -323,3 +323,46 @@ TEST(ChartRenderer, AnIncrementFarSmallerThanItsAxisIsThinnedOutAtOnce) {
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_GT(pixelsNear(image, QColor(0, 0, 0), 60), 100); // its axis and labels
 }
+
+// A line at 600 dots per inch, where a pen of 2 pixels is 12.5 wide, through turns of every
+// sharpness (a turn back on itself too), a point repeated and a break where a value is missing:
+// drawn as QPainter draws each run as one polyline, with square ends and bevelled joins, nothing
+// standing out past a sharp turn and no seam where two pieces of the line meet.
+TEST(ChartRenderer, ALinesJoinsAreThoseOfAPolylineAt600Dpi) {
+    const std::vector<QPolygonF> runs = {
+        QPolygonF({{10, 60}, {40, 10}, {48, 100}, {60, 20}, {90, 22}, {120, 24}, {120, 24}, {150, 80},
+                   {152, 20}, {180, 70}, {130, 70}}),
+        QPolygonF({{20, 130}, {60, 130}, {100, 130}, {110, 110}, {70, 112}}),
+        QPolygonF({{170, 110}}),
+    };
+    for (const int width : {2, 3, 6}) {
+        SCOPED_TRACE(width);
+        const auto drawn = [&](bool asPolylines) {
+            QImage image(1250, 950, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(600.0 / 96, 600.0 / 96);
+            painter.setPen(QPen(Qt::black, width));
+            if (asPolylines)
+                for (const QPolygonF& run : runs)
+                    painter.drawPolyline(run);
+            else
+                drawPolylines(painter, runs);
+            return image;
+        };
+        const QImage line = drawn(false), polyline = drawn(true);
+        // Smoothed edges of pieces drawn one by one differ a little from those of one outline where
+        // two pieces share a pixel; a piece standing out, or a seam, differs by a quarter of the ink.
+        int inked = 0, apart = 0, mostApart = 0;
+        for (int y = 0; y < line.height(); ++y)
+            for (int x = 0; x < line.width(); ++x) {
+                const int difference = std::abs(qGray(line.pixel(x, y)) - qGray(polyline.pixel(x, y)));
+                mostApart = std::max(mostApart, difference);
+                inked += qGray(polyline.pixel(x, y)) < 255;
+                apart += difference > 25;
+            }
+        EXPECT_LT(mostApart, 64);
+        EXPECT_LT(apart, inked / 1000) << "of " << inked;
+    }
+}

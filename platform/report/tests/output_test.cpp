@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
 
 using namespace report;
@@ -477,28 +478,41 @@ TEST(ReportOutput, APictureExportThatRunsOutOfRoomAtAPageLeavesTheEarlierFilesAs
     pelmo::ui::Dialogs::setInstance(nullptr);
 }
 
-// Every export on a disk with no room for it, or for half of it, says that the disk is full (not the
-// system's "Unknown error") and leaves no file: on a memory disk, and on a disk of small blocks whose
+// Every export, and a print to a file, on a disk with no room for it or for half of it says that the
+// disk is full (not the system's "Unknown error" nor nothing at all), leaves no file of its own and
+// keeps the earlier file of that name as it was: on a memory disk, and on a disk of small blocks whose
 // file system reserves them ahead of the writes.
 TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
     const Document pages = noisyPages(4);
-    const struct {
-        ExportFormat format;
+    const struct Output {
+        std::optional<ExportFormat> format; // none: Print, to a file
         const char* suffix;
-    } exports[] = {{ExportFormat::Pdf, "pdf"}, {ExportFormat::Html, "html"}, {ExportFormat::Xhtml, "xhtml"},
-                   {ExportFormat::Rtf, "rtf"}, {ExportFormat::Excel, "xls"}, {ExportFormat::Jpeg, "jpg"},
-                   {ExportFormat::Bmp, "bmp"}, {ExportFormat::Svg, "svg"}};
-    // What each export takes where there is room.
+        const char* folder;
+    } outputs[] = {{ExportFormat::Pdf, "pdf", "pdf"},    {ExportFormat::Html, "html", "html"},
+                   {ExportFormat::Xhtml, "xhtml", "xhtml"}, {ExportFormat::Rtf, "rtf", "rtf"},
+                   {ExportFormat::Excel, "xls", "xls"},  {ExportFormat::Jpeg, "jpg", "jpg"},
+                   {ExportFormat::Bmp, "bmp", "bmp"},    {ExportFormat::Svg, "svg", "svg"},
+                   {std::nullopt, "pdf", "printed"}};
+    // Asked for `path`, over an earlier file of that name when `replacing`.
+    const auto write = [&](const Output& o, const QString& path, bool replacing) {
+        if (!o.format) {
+            dialogs.answerPrinterToFile(path);
+            return printWithSetup(pages, "Report");
+        }
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
+        if (replacing) dialogs.answerYes();
+        return exportDocument(pages, "Report", *o.format);
+    };
+    // What each takes where there is room.
     std::map<const char*, qint64> sizes;
-    for (const auto& e : exports) {
-        const QString name = QStringLiteral("Report.") + e.suffix;
+    for (const Output& o : outputs) {
+        const QString name = QStringLiteral("Report.") + o.suffix;
         QTemporaryDir scratch;
-        dialogs.answerSaveFile(pelmo::ui::FileChoice{scratch.filePath(name), 1});
-        ASSERT_TRUE(exportDocument(pages, "Report", e.format)) << e.suffix;
+        ASSERT_TRUE(write(o, scratch.filePath(name), false)) << o.folder;
         for (const QString& file : pageFileNames(scratch.filePath(name), 4))
-            sizes[e.suffix] += QFileInfo(file).size();
+            sizes[o.folder] += QFileInfo(file).size();
     }
     dialogs.clearLog();
 
@@ -507,27 +521,29 @@ TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
         pelmo::test::SmallDisk disk("16m", kind);
         if (!disk.mounted()) continue;
         ++disks;
-        for (const auto& e : exports) {
-            const QString name = QStringLiteral("Report.") + e.suffix;
-            const QString folder = QDir(disk.path()).filePath(e.suffix);
+        for (const Output& o : outputs) {
+            const QString name = QStringLiteral("Report.") + o.suffix;
+            const QString folder = QDir(disk.path()).filePath(o.folder);
             ASSERT_TRUE(QDir().mkpath(folder));
+            const QString path = QDir(folder).filePath(name);
+            ASSERT_TRUE(writeFile(path, "the user's earlier report"));
+            const std::map<std::string, std::string> before = md5s(folder);
             const QRegularExpression message(
                 QStringLiteral(R"(^The file "%1(_\d)?\.%2" could not be written: the disk is full$)")
-                    .arg(QRegularExpression::escape(QDir(folder).filePath("Report")), e.suffix));
-            for (const qint64 room : {qint64(0), sizes[e.suffix] / 2}) {
+                    .arg(QRegularExpression::escape(QDir(folder).filePath("Report")), o.suffix));
+            for (const qint64 room : {qint64(0), sizes[o.folder] / 2}) {
                 SCOPED_TRACE(QStringLiteral("%1 with %2 of %3 bytes free on disk %4")
-                                 .arg(name)
+                                 .arg(QLatin1String(o.folder))
                                  .arg(room)
-                                 .arg(sizes[e.suffix])
+                                 .arg(sizes[o.folder])
                                  .arg(int(kind))
                                  .toStdString());
                 ASSERT_TRUE(disk.fill(room));
-                dialogs.answerSaveFile(pelmo::ui::FileChoice{QDir(folder).filePath(name), 1});
-                EXPECT_FALSE(exportDocument(pages, "Report", e.format));
+                EXPECT_FALSE(write(o, path, true));
                 const QStringList texts = dialogs.takeTexts();
-                ASSERT_EQ(texts.size(), 2);
-                EXPECT_TRUE(message.match(texts[1]).hasMatch()) << texts[1].toStdString();
-                EXPECT_EQ(md5s(folder), (std::map<std::string, std::string>{}));
+                ASSERT_EQ(texts.size(), o.format ? 3 : 2);
+                EXPECT_TRUE(message.match(texts.last()).hasMatch()) << texts.last().toStdString();
+                EXPECT_EQ(md5s(folder), before);
                 disk.unfill();
             }
         }

@@ -3,9 +3,13 @@
 #include "platform/report/viewer.h"
 
 #include "platform/imaging/jpeg.h"
+#include "platform/ui/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QLineEdit>
@@ -175,7 +179,10 @@ TEST(Preview, TheScriptedViewerRecordsWhatWouldBeShown) {
     Viewer::setInstance(nullptr);
 }
 
-TEST(Preview, AnEmptyReportShowsNoPagesAndOffersNoWayToMove) {
+// A report with no pages (one with no rows that is set to print no page) says where its page would be
+// that there is nothing to print and offers no way to move; Print and every export say it too, and
+// ask for no file nor write one.
+TEST(Preview, AReportWithNoPagesSaysThereIsNothingToPrintAndWritesNothing) {
     const Document empty;
     PreviewWindow window(empty, {"Nothing", {}, Zoom::WholePage});
     window.show();
@@ -189,6 +196,26 @@ TEST(Preview, AnEmptyReportShowsNoPagesAndOffersNoWayToMove) {
     child<QLineEdit>(window, "searchText")->setText("anything");
     EXPECT_FALSE(window.findNext());
     EXPECT_EQ(child<PageView>(window, "preview")->currentPage(), 0);
+    const QString nothing = "There is nothing to print: the report has no pages.";
+    QTemporaryDir dir;
+    for (const char* command : {"exportPdf", "exportHtml", "exportJpeg", "print"}) {
+        SCOPED_TRACE(command);
+        auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+        const QString file = dir.filePath(QLatin1String(command) + ".out");
+        if (QLatin1String(command) == "print")
+            dialogs.answerPrinterToFile(file);
+        else
+            dialogs.answerSaveFile(pelmo::ui::FileChoice{file, 1});
+        trigger(window, command);
+        EXPECT_EQ(dialogs.takeTexts().join(" | ").toStdString(), nothing.toStdString());
+        EXPECT_EQ(dialogs.pendingAnswers(), 1) << "no file was asked for";
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    }
+    pelmo::ui::Dialogs::setInstance(nullptr);
+    auto* said = child<QLabel>(window, "nothingToPrint");
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->isVisible());
+    EXPECT_EQ(said->text(), nothing);
 }
 
 TEST(Preview, FindNextMovesToTheHitsPageDrawingThatPageAlone) {

@@ -1,0 +1,65 @@
+#pragma once
+// The one way the programs write a file for the user (an export, a print to a file, a chart printed
+// to a PDF): into a file beside its name that takes the name only when everything written reached
+// it, so that the file is whole or not there at all and an earlier file of that name stays as it
+// was. A failure says why, and a disk that ran out of room says that the disk is full.
+#include <QIODevice>
+#include <QString>
+#include <functional>
+
+class QFileDevice;
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+class QSaveFile;
+
+namespace pelmo::ui {
+
+// "The file "<path>" could not be written: <why>".
+QString fileNotWritten(const QString& path, const QString& why);
+
+// Why `file`, to be written as `path`, could not be. Asked while what it wrote still takes its room:
+// a disk that ran out is said to be full, in words of our own, as the system's are often lost by then
+// ("Unknown error").
+QString notWritten(const QFileDevice& file, const QString& path);
+
+// The way into a file that keeps whether everything written reached it. A file on a disk that runs
+// out takes part of a large write without an error (only a later write fails, and a file's error
+// lasts only until its next write), and the devices that draw into it (a PDF, an SVG, a picture) do
+// not say when a write failed.
+class CheckedWrites : public QIODevice {
+public:
+    explicit CheckedWrites(QFileDevice& file);
+    bool isSequential() const override { return true; }
+    // Whether all that was written reached the file whole.
+    bool whole();
+    // Writes `bytes`; false when they did not all reach the file, then and ever after.
+    bool put(const QByteArray& bytes) { return write(bytes) == bytes.size() && !failed_; }
+    // The bytes written through it.
+    qint64 count() const { return count_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    QFileDevice& file_;
+    bool failed_ = false;
+    qint64 count_ = 0;
+};
+
+// Gives `file` its name when all written to it through `writes` reached it; otherwise drops it and
+// says why. Empty when the file has its name.
+QString commitChecked(QSaveFile& file, CheckedWrites& writes, const QString& path);
+
+// Prints through `print`, which prints on the device it is given and returns why it could not (empty
+// when it could). A printer set to print to a file prints on a PDF of that file written as above;
+// any other prints on the printer itself. Empty when printed, otherwise why not: a file printed to
+// is then left as it was.
+QString printChecked(QPrinter& printer, const std::function<QString(QPagedPaintDevice&)>& print);
+
+// The same with a painter begun on the device for `draw` and ended after it; a painter that does not
+// begin or end is said. The printer is aborted when `draw` gives why it stopped.
+QString paintPrinted(QPrinter& printer, const std::function<QString(QPainter&, QPagedPaintDevice&)>& draw);
+
+} // namespace pelmo::ui
