@@ -418,7 +418,6 @@ void FavoritesWindow::updateGridCommands() {
 
 void FavoritesWindow::restoreLayout() {
     placement = new pelmo::ui::WindowState(this);
-    placement->setFitToScreen(true); // a placement kept on a larger screen is brought within this one
     placement->addChecked(showPanelItem);
     keepPanelShown(*placement);
     placement->addGradient(headerGradient);

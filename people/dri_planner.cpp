@@ -145,7 +145,6 @@ DriPlannerWindow::DriPlannerWindow(DataModule& dm, people::AgeLabels age, QWidge
 
     placement = new ui::WindowState(this);
     placement->setLoadMessage(ui::WindowState::LoadMessage::Section);
-    placement->setFitToScreen(true); // its first size, or one kept on a larger screen, within this one
     placement->addGradient(gradient);
     placement->addFont(
         QStringLiteral("Label1.Font"), [this] { return titleLabel->font(); },
