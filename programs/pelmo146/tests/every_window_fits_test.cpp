@@ -151,6 +151,9 @@ protected:
             reporting().show();
             reporting().findChild<QPushButton*>("btnLaunch")->click();
             reporting().hide();
+            // The small data folder has no production reports, which the explorer says as it opens.
+            EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join('\n').toStdString();
+            dialogs.clearLog();
         }
         return *reports->findChild<pelmo::reports::ReportExplorerWindow*>();
     }
@@ -356,15 +359,15 @@ TEST_F(EveryWindowTest, EveryWindowOpensOnTheScreenWithEveryPartInReachFromItsFi
         SCOPED_TRACE(row.name);
         QWidget* window = row.window();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(outOfReach(*window, area), QStringList()) << "first size";
+        EXPECT_EQ(outOfReach(*window, area).join('\n').toStdString(), "") << "first size";
         window->hide();
         const auto* state = window->findChild<pelmo::ui::WindowState*>(QString(), Qt::FindDirectChildrenOnly);
         if (!state || state->iniFile().isEmpty() || !state->isActive()) continue;
         ASSERT_TRUE(pelmo::test::keepPlacement(state->iniFile(), state->section(), kept));
-        EXPECT_EQ(outOfReach(*window, area), QStringList()) << "kept at 480, 330 1100 x 650";
+        EXPECT_EQ(outOfReach(*window, area).join('\n').toStdString(), "") << "kept at 480, 330 1100 x 650";
         window->hide();
     }
-    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_EQ(dialogs.texts().join('\n').toStdString(), "");
 }
 
 } // namespace

@@ -794,7 +794,9 @@ TEST_F(StayOnTopWindowsTest, AltXInAFoodWindowClosesThatWindowAlone) {
             QTest::keyClick(find, Qt::Key_X, Qt::AltModifier);
             EXPECT_FALSE(window->isVisible()) << press;
             ASSERT_TRUE(main.isVisible()) << press;
-            if (std::string(opener) == "the chest") ASSERT_TRUE(chestOf(program)->isVisible()) << press;
+            if (std::string(opener) == "the chest") {
+                ASSERT_TRUE(chestOf(program)->isVisible()) << press;
+            }
         }
     };
     for (QWidget* window : std::initializer_list<QWidget*>{foodDatabaseOf(program), favoritesOf(program)})
