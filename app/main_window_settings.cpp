@@ -184,8 +184,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::runExitSequence() {
-    // A meal or time still in its cell editor is part of the pending edit.
-    mealGrid->view()->finishEditing();
+    // A meal or time still in its cell editor is part of the pending edit; one that cannot be read
+    // keeps the program running, the text in its cell.
+    if (!mealGrid->view()->finishEditing()) return false;
     CheckMealsState();
     if (!keepOrDropGridFiles(*totalsGrid->view(), TotalsGridFrame::files(), saveTotalsLayout_)) return false;
     if (!keepOrDropGridFiles(*mealGrid->view(), MealGridFrame::files(), saveMealsLayout_)) return false;

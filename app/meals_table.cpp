@@ -80,7 +80,8 @@ MealsTableWindow::~MealsTableWindow() = default;
 
 void MealsTableWindow::done(int result) {
     // The check above leaves with the window, so a name still being edited is settled now.
-    MealNameView->finishEditing();
+    // One that cannot be read keeps the window open, the text in its cell.
+    if (!MealNameView->finishEditing()) return;
     db::DataSet& names = data_.MealName;
     if (names.editing()) pelmo::ui::writeRowOrSay(names, {}, {.withReason = true, .abortFails = true});
     QDialog::done(result);

@@ -332,7 +332,7 @@ void DailyValueFoodEditor::updateFoodAmounts() {
             "No Amounts have changed. There are no new changes to write to the food you are editing."));
         return;
     }
-    dailyValueGrid->finishEditing();
+    if (!dailyValueGrid->finishEditing()) return; // what was typed is refused: the food is not updated
     pelmo::common::settlePendingEdit(dailyValueRows,
                                      QStringLiteral("The Percent Daily Value table has changes that are "
                                                     "uncomitted. \r Do you want to save those changes "
@@ -387,12 +387,14 @@ void DailyValueFoodEditor::resetGrid() {
 }
 
 void DailyValueFoodEditor::done(int result) {
+    // A text typed in a cell that cannot be read keeps the window open, the text in its cell.
+    if (!dailyValueGrid->finishEditing()) return;
     pelmo::ui::runGuarded([this] { finishClosing(); });
     QDialog::done(result);
 }
 
 void DailyValueFoodEditor::finishClosing() {
-    dailyValueGrid->finishEditing();
+    if (!dailyValueGrid->finishEditing()) throw db::Abort();
     if (gridAtClose_ == GridAtClose::Store)
         grid::storeGridFiles(*dailyValueGrid, GridFiles);
     else if (gridAtClose_ == GridAtClose::Reset)

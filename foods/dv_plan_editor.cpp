@@ -233,8 +233,8 @@ QMenu* DailyValuePlanEditor::gridMenu(grid::GridView* view, const char* name,
 }
 
 void DailyValuePlanEditor::settlePendingEdits() {
-    planView->finishEditing();
-    nutrientView->finishEditing();
+    // A text typed in a cell that cannot be read stops the command that asked, as a refused post does.
+    if (!planView->finishEditing() || !nutrientView->finishEditing()) throw db::Abort();
     pelmo::common::settlePendingEdit(
         data_.DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
                                          "Do you want to save those changes?"));
@@ -283,6 +283,8 @@ void DailyValuePlanEditor::resetNutrientGrid() {
 }
 
 void DailyValuePlanEditor::done(int result) {
+    // A text typed in a cell that cannot be read keeps the window open, the text in its cell.
+    if (!planView->finishEditing() || !nutrientView->finishEditing()) return;
     pelmo::ui::runGuarded([this] { finishClosing(); });
     QDialog::done(result);
 }

@@ -418,7 +418,6 @@ void FavoritesWindow::updateGridCommands() {
 
 void FavoritesWindow::restoreLayout() {
     placement = new pelmo::ui::WindowState(this);
-    placement->setFitToScreen(true); // a placement kept on a larger screen is brought within this one
     placement->addChecked(showPanelItem);
     keepPanelShown(*placement);
     placement->addGradient(headerGradient);
@@ -473,6 +472,11 @@ void FavoritesWindow::fillPersonList() {
 }
 
 void FavoritesWindow::closeEvent(QCloseEvent* event) {
+    // A text typed in a cell that cannot be read keeps the window open, the text in its cell.
+    if (!favoritesGrid->finishEditing()) {
+        event->ignore();
+        return;
+    }
     pelmo::ui::runGuarded([this] { finishClosing(); });
     QMainWindow::closeEvent(event);
 }
@@ -569,7 +573,8 @@ void FavoritesWindow::refillFoodGroups() {
 // ---- Pending edits ---------------------------------------------------------------------------------
 
 void FavoritesWindow::settleFavoriteEdit() {
-    favoritesGrid->finishEditing();
+    // A text typed in a cell that cannot be read stops the command that asked, as a refused post does.
+    if (!favoritesGrid->finishEditing()) throw db::Abort();
     settleRowEdit(data_.Favorites, QStringLiteral("The Favorites Food table has changes that are uncomitted. "
                                                   "Do you want to save those changes?"));
 }

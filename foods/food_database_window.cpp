@@ -382,7 +382,6 @@ QString FoodDatabaseWindow::iniPath(const QString& name) const {
 void FoodDatabaseWindow::restoreLayout() {
     placement = new pelmo::ui::WindowState(this);
     placement->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    placement->setFitToScreen(true); // a placement kept on a larger screen is brought within this one
     keepPanelShown(*placement);
     placement->addChecked(showPanelItem);
     placement->addGradient(headerGradient);

@@ -556,7 +556,7 @@ void SearchReplaceWindow::checkstate() {
 
 void SearchReplaceWindow::replaceSelected() {
     Dialogs& ui = Dialogs::instance();
-    ReplaceView->finishEditing();
+    if (!ReplaceView->finishEditing()) return; // what was typed is refused: nothing is replaced
     if (!dm_.dxSandR.active() || dm_.dxSandR.isEmpty()) {
         ui.information(QStringLiteral(
             "There is no food in the \"Replace With\" grid below. To pick a food,\ropen the Food Database or the "

@@ -145,7 +145,6 @@ DriPlannerWindow::DriPlannerWindow(DataModule& dm, people::AgeLabels age, QWidge
 
     placement = new ui::WindowState(this);
     placement->setLoadMessage(ui::WindowState::LoadMessage::Section);
-    placement->setFitToScreen(true); // its first size, or one kept on a larger screen, within this one
     placement->addGradient(gradient);
     placement->addFont(
         QStringLiteral("Label1.Font"), [this] { return titleLabel->font(); },
@@ -435,6 +434,8 @@ void DriPlannerWindow::SetPlanCaption(const QString& caption) {
 
 void DriPlannerWindow::done(int result) {
     if (closing_) return;
+    // A text typed in a cell that cannot be read keeps the window open, the text in its cell.
+    if (!finishPlanEditing()) return;
     closing_ = true;
     ui::runGuarded([this] {
         placement->store();
@@ -444,9 +445,13 @@ void DriPlannerWindow::done(int result) {
     closing_ = false;
 }
 
+bool DriPlannerWindow::finishPlanEditing() {
+    // False when a text typed in a cell cannot be read: the caller stops, the text stays in its cell.
+    return DRIPlanView->finishEditing() && DRIPlanDetailView->finishEditing();
+}
+
 void DriPlannerWindow::finishClosing() {
-    DRIPlanView->finishEditing();
-    DRIPlanDetailView->finishEditing();
+    if (!finishPlanEditing()) return;
     if (!people::settlePlanEdits(dm_, people::PlanSettle::Close)) return;
     if (!grid::ensureSettingsSubfolder(QStringLiteral("styles"))) return;
     const struct {
@@ -464,8 +469,7 @@ void DriPlannerWindow::finishClosing() {
 }
 
 void DriPlannerWindow::updateGoals() {
-    DRIPlanView->finishEditing();
-    DRIPlanDetailView->finishEditing();
+    if (!finishPlanEditing()) return;
     if (!people::settlePlanEdits(dm_, people::PlanSettle::UpdateGoals)) return;
     const QString name = dm_.PersonDB.fieldByName(col::Person).asString();
     if (!Dialogs::instance().yesNo(people::updateGoalsQuestion(name, clearGoalsCheck->isChecked()))) {
@@ -488,15 +492,13 @@ void DriPlannerWindow::resetDisplayDefaults() {
 }
 
 void DriPlannerWindow::openReports() {
-    DRIPlanView->finishEditing();
-    DRIPlanDetailView->finishEditing();
+    if (!finishPlanEditing()) return;
     if (!people::settlePlanEdits(dm_, people::PlanSettle::ReportingModule)) return;
     common::startReport({});
 }
 
 void DriPlannerWindow::printDRIPlans() {
-    DRIPlanView->finishEditing();
-    DRIPlanDetailView->finishEditing();
+    if (!finishPlanEditing()) return;
     if (!people::settlePlanEdits(dm_, people::PlanSettle::DRIPlansReport)) return;
     // This report starts without looking for a running reporting module.
     ui::Starter::start(QString::fromLatin1(common::reportingProgram), {QStringLiteral("DRI_Plans")});

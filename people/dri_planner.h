@@ -109,6 +109,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool finishPlanEditing(); // false when a typed text is refused
+
     // Private: other code and the tests find them by object name.
     // Header
     pelmo::ui::GradientPanel* gradient;

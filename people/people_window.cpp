@@ -276,7 +276,6 @@ PeopleWindow::PeopleWindow(DataModule& data, PeopleWindowHost host, QWidget* par
 
     placement = new pelmo::ui::WindowState(this);
     placement->setStoreAtHide(false); // stored as the window agrees to close, before finishClosing
-    placement->setFitToScreen(true);  // a placement kept on a larger screen is brought within this one
     placement->addInt(
         "Panel3.Width", [this] { return listPanel->width(); },
         [this](int width) {

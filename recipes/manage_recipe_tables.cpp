@@ -10,6 +10,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/widgets.h"
 #include "schema/columns.h"
+#include "platform/db/error.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>
@@ -99,13 +100,16 @@ void RecipeTablesDialog::closeWindow() {
 }
 
 void RecipeTablesDialog::done(int result) {
+    // A text typed in a cell that cannot be read keeps the window open, the text in its cell.
+    for (grid::GridView* view : grids_)
+        if (!view->finishEditing()) return;
     pelmo::ui::runGuarded([this] { settlePendingEdits(); });
     QDialog::done(result);
 }
 
 void RecipeTablesDialog::settlePendingEdits() {
     for (size_t i = 0; i < grids_.size(); ++i) {
-        grids_[i]->finishEditing();
+        if (!grids_[i]->finishEditing()) throw db::Abort();
         // A duplicate is refused with the data module's own message; the next list is asked about still.
         pelmo::common::settlePendingEdit(data_.*PickLists[i].table,
                                          QString::fromLatin1(PickLists[i].unsavedQuestion));

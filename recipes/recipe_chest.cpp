@@ -201,6 +201,11 @@ void RecipeChestWindow::prepareToShow() {
 }
 
 void RecipeChestWindow::closeEvent(QCloseEvent* event) {
+    // A text typed in a cell that cannot be read keeps the chest open, the text in its cell.
+    if (!RecipeDetView->finishEditing() || !RecipeView->finishEditing()) {
+        event->ignore();
+        return;
+    }
     pelmo::ui::runGuarded([this] { finishClosing(); });
     QMainWindow::closeEvent(event);
 }
@@ -219,8 +224,8 @@ void RecipeChestWindow::finishClosing() {
 }
 
 void RecipeChestWindow::CheckState() {
-    RecipeDetView->finishEditing();
-    RecipeView->finishEditing();
+    // A text typed in a cell that cannot be read stops the command that asked, as a refused post does.
+    if (!RecipeDetView->finishEditing() || !RecipeView->finishEditing()) throw db::Abort();
     settleRowEdit(
         data_.RecipeDet,
         QStringLiteral(

@@ -187,7 +187,6 @@ ReportExplorerWindow::ReportExplorerWindow(ReportDataModule& dm, ExplorerTables&
     buildMenus();
     placement_ = new pelmo::ui::WindowState(this);
     placement_->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("RBPelmoRep.ini")));
-    placement_->setFitToScreen(true); // a placement kept on a larger screen is brought within this one
     resize(720, 460);
     // Until it has a stored placement, the explorer opens over the reporting window.
     pelmo::ui::placeOver(*this, parent);

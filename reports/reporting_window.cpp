@@ -223,7 +223,6 @@ bool ReportingWindow::startUp() {
 
     storage_ = new pelmo::ui::WindowState(this);
     storage_->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pelmoreport2.ini")));
-    storage_->setFitToScreen(true); // a placement kept on a larger screen is brought within this one
     storage_->addCustomColors();
     storage_->addGradient(gradient_);
     storage_->addFont(instructions_);

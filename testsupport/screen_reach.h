@@ -72,7 +72,9 @@ inline QStringList partsOutOfReach(QWidget& window, const QRect& area, const QSt
             inView = inView && onScreen(scroller->viewport()).contains(shown);
         if (!inView) outOfReach << what;
         const auto* label = qobject_cast<QLabel*>(w);
-        if (label && !label->wordWrap() && label->width() < label->minimumSizeHint().width())
+        // A picture scaled to the label shows whole at any size.
+        if (label && !label->wordWrap() && !label->hasScaledContents() &&
+            label->width() < label->minimumSizeHint().width())
             outOfReach << what + " is cut";
     }
     return outOfReach;

@@ -264,6 +264,8 @@ void TrackerLibrary::resetGrid() {
 
 void TrackerLibrary::done(int result) {
     if (closing_) return;
+    // A text typed in a cell that cannot be read keeps the window open, the text in its cell.
+    if (!view_->finishEditing()) return;
     closing_ = true;
     ui::runGuarded([this] { settleAndStoreLayout(); });
     QDialog::done(result);
@@ -271,7 +273,7 @@ void TrackerLibrary::done(int result) {
 }
 
 void TrackerLibrary::settlePendingEdit() {
-    view_->finishEditing();
+    if (!view_->finishEditing()) throw db::Abort();
     if (!table_.editing()) return;
     ui::Dialogs& dialogs = ui::Dialogs::instance();
     if (design_.pendingQuestion && !dialogs.yesNo(QString::fromLatin1(design_.pendingQuestion))) {

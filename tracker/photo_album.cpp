@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QScopedValueRollback>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -547,6 +548,8 @@ void PhotoAlbumWindow::prepareToShow() {
 
 void PhotoAlbumWindow::done(int result) {
     if (closing_) return;
+    // A date typed in the grid that cannot be read keeps the album open, the text in its cell.
+    if (!PictureGridView->finishEditing()) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] { finishClosing(); });
     QDialog::done(result);
@@ -568,12 +571,19 @@ void PhotoAlbumWindow::showPickedPerson() {
             personBox->setCurrentText(dm_.PersonDB.fieldByName(col::Person).asString());
         return;
     }
+    if (!PictureGridView->finishEditing()) {
+        // A date typed in the grid that cannot be read keeps the person whose picture it is.
+        const QScopedValueRollback refilling(filling_, true);
+        personBox->setCurrentText(dm_.PersonDB.fieldByName(col::Person).asString());
+        return;
+    }
     settlePictureEdit(ChangedQuestion);
     if (mainWindow_) mainWindow_->PickPerson(name);
 }
 
 void PhotoAlbumWindow::settlePictureEdit(const QString& question) {
-    PictureGridView->finishEditing();
+    // A date typed in the grid that cannot be read stops what asked, as a refused post does.
+    if (!PictureGridView->finishEditing()) throw db::Abort();
     pelmo::common::settlePendingEdit(dm_.Pictures, question,
                                      QStringLiteral("Could not save your changes to the Pictures table."));
 }

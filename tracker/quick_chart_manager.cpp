@@ -300,6 +300,8 @@ void QuickChartManager::importCharts() {
 
 void QuickChartManager::done(int result) {
     if (closing_) return;
+    // A text typed in a cell that cannot be read keeps the window open, the text in its cell.
+    if (!QCManagerView->finishEditing()) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] { settleAndStoreLayout(); });
     QDialog::done(result);
@@ -307,7 +309,7 @@ void QuickChartManager::done(int result) {
 }
 
 void QuickChartManager::settlePendingEdit() {
-    QCManagerView->finishEditing();
+    if (!QCManagerView->finishEditing()) throw db::Abort();
     pelmo::common::settlePendingEdit(
         dm_.QuickChart, QStringLiteral("You have not saved your changes. \r\rDo you wish to save your changes? "),
         QStringLiteral("Error: Could not save the changes to the quick chart table"));

@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimeEdit>
@@ -189,10 +190,21 @@ ProgressTrackerWindow::ProgressTrackerWindow(DataModule& dm, pelmo::common::Meal
         child<QLabel>(name)->installEventFilter(this);
     grid::FieldLink::bind(child<QLabel>("DBText6"), &dm_.PersonDB_DS, col::Person);
 
+    // On a screen smaller than the parts need (their least height is more than 768 pixels), the window
+    // keeps within it and its parts scroll.
+    auto* parts = new QWidget(this);
+    auto* partsLayout = new QVBoxLayout(parts);
+    partsLayout->setContentsMargins(0, 0, 0, 0);
+    partsLayout->addWidget(headerPanel);
+    partsLayout->addWidget(trackerTabs, 1);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("PartsScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(parts);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar_);
-    layout->addWidget(headerPanel);
-    layout->addWidget(trackerTabs, 1);
+    layout->addWidget(scroller, 1);
 
     // The report's own button stays hidden: the menu item runs it.
     progressReportButton =

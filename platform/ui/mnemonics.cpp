@@ -12,6 +12,7 @@
 #include <QShortcutEvent>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <map>
 #include <vector>
 
@@ -175,6 +176,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched == window_) {
+            // The application's filters see an event last installed first: one installed since (the
+            // Recipe Chest's input block over the main window) would take the owner's holder of a shared
+            // key before this one saw it, and the first press would do nothing. Installed again, this
+            // one is first; once this event has passed every filter, as installing tidies the list.
+            QTimer::singleShot(0, this, [this] { qApp->installEventFilter(this); });
+            return false;
+        }
         if (event->type() != QEvent::Shortcut || QApplication::activeWindow() != window_) return false;
         const auto* shortcut = static_cast<const QShortcutEvent*>(event);
         const QWidget* at = windowOf(watched);

@@ -197,7 +197,10 @@ void WindowState::addCustomColors() {
 }
 
 bool WindowState::restore() {
-    if (!active_ || iniFile_.isEmpty()) return true;
+    if (!active_ || iniFile_.isEmpty()) {
+        fitFirstSize();
+        return true;
+    }
     const IniFile ini(iniFile_);
     const QString sec = section();
     std::vector<std::function<void()>> apply;
@@ -258,16 +261,21 @@ bool WindowState::restore() {
         if (onScreen && fitToScreen_ && most) *placement = fitted(*placement, most->availableGeometry());
         if (onScreen) window_->setGeometry(*placement);
         if (maximized) window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
-    } else if (fitToScreen_ && window_->screen()) {
-        // Without a stored placement the window's own first size is fitted the same way; where it
-        // goes is the window manager's, unless the window placed itself.
-        const QRect own = fitted(window_->geometry(), window_->screen()->availableGeometry());
-        if (window_->testAttribute(Qt::WA_Moved))
-            window_->setGeometry(own);
-        else
-            window_->resize(own.size());
+    } else {
+        fitFirstSize();
     }
     return true;
+}
+
+void WindowState::fitFirstSize() {
+    if (!fitToScreen_ || !window_->screen()) return;
+    // Without a stored placement the window's own first size is fitted the same way; where it goes is
+    // the window manager's, unless the window placed itself.
+    const QRect own = fitted(window_->geometry(), window_->screen()->availableGeometry());
+    if (window_->testAttribute(Qt::WA_Moved))
+        window_->setGeometry(own);
+    else
+        window_->resize(own.size());
 }
 
 QRect WindowState::fitted(const QRect& placement, const QRect& area) const {

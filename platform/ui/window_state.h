@@ -41,8 +41,11 @@ public:
     void setActive(bool active) { active_ = active; }
     bool isActive() const { return active_; }
     void setStorePlacement(bool store) { storePlacement_ = store; }
-    // On: a stored placement is fitted, frame and all, onto the screen it opens on, made smaller
-    // and moved as far as it must be, so that a placement kept on a larger screen is wholly in reach.
+    // On unless the window says otherwise: a stored placement is fitted, frame and all, onto the
+    // screen it opens on, made smaller and moved as far as it must be, so that a placement kept on a
+    // larger screen is wholly in reach; so is the window's own first size, also where nothing is
+    // restored (no ini file, or the state is not active). A window that cannot be made that small
+    // (its layout's minimum) keeps its minimum and is moved as far up and left as it must be.
     void setFitToScreen(bool fit) { fitToScreen_ = fit; }
     // Off: nothing is stored when the window is hidden; the window calls store() itself, e.g. in its
     // close handler before work that must come after the store (deleting settings files at exit).
@@ -81,6 +84,7 @@ private:
     struct Property;
     void add(Property property);
     QRect fitted(const QRect& placement, const QRect& area) const;
+    void fitFirstSize();
 
     QWidget* window_;
     QString iniFile_;
@@ -88,7 +92,7 @@ private:
     LoadMessage loadMessage_ = LoadMessage::FileName;
     bool active_ = true;
     bool storePlacement_ = true;
-    bool fitToScreen_ = false;
+    bool fitToScreen_ = true;
     bool storeAtHide_ = true;
     // The window's class as it was shown. A hide seen while the window is another class is its
     // destructor's: the window's own members are gone, so nothing of it can be read any more.

@@ -188,8 +188,6 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
 
     settings_ = new pelmo::ui::WindowState(this);
     settings_->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("RBPelmoRep.ini")));
-    // Kept on a larger screen, it still opens wholly on this one.
-    settings_->setFitToScreen(true);
     settings_->addBool(QStringLiteral("SnapToGrid"), [this] { return canvas_->snap(); },
                        [this](bool on) {
                            canvas_->setSnap(on);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 
 namespace pelmo::tracker::test {
@@ -183,6 +185,50 @@ TEST_F(PhotoAlbumTest, APendingCommentAskedOnATabChangeIsDiscardedByNoOrAFailedP
     EXPECT_EQ(dialogs.texts(),
               QStringList{"The current Pictures record has changed. Do you want to save those changes?"});
     EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Lake");
+}
+
+// A date typed in the picture grid that cannot be read stops what settles the row: a pick of another
+// person, and the album's close by a command. The refusal is said once, nothing is asked, the album
+// stays open on its person and the typed text stays in its cell, the stored date unchanged.
+TEST_F(PhotoAlbumTest, ARefusedDateTypedInTheGridStopsAPersonPickAndAClose) {
+    add(dm->PersonDB, {{"Person", "Bob"}});
+    ASSERT_TRUE(dm->PersonDB.locate("Person", "Ann"));
+    add(dm->Pictures, {{"Comment", "Beach"}, {"Date", QDate(2024, 3, 1)}});
+    open();
+    auto* pages = w<QTabWidget>("cxPageControl1");
+    auto* grid = w<grid::GridView>("PictureGridView");
+    const struct {
+        const char* path;
+        std::function<void()> run;
+    } rows[] = {
+        {"person picked", [&] { w<QComboBox>("cxComboBox1")->setCurrentText("Bob"); }},
+        {"closed by a command", [&] { form->reject(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        pages->setCurrentIndex(0);
+        QTreeView* tree = grid->treeView();
+        const QModelIndex cell = grid->rows()->indexOfRow(0, grid->columnIndex(QStringLiteral("Date")));
+        tree->setFocus();
+        tree->setCurrentIndex(cell);
+        tree->edit(cell);
+        QWidget* editor = tree->indexWidget(cell);
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("2024-13-45"));
+        dialogs.clearLog();
+        row.run();
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join('\n').toStdString();
+        EXPECT_TRUE(dialogs.texts().first().contains("cannot be read")) << dialogs.texts().first().toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(w<QComboBox>("cxComboBox1")->currentText(), "Ann");
+        EXPECT_EQ(tree->indexWidget(cell), editor) << "the text stays in its cell";
+        EXPECT_EQ(dm->Pictures.fieldByName("Date").value().toDate(), QDate(2024, 3, 1));
+        // The user gives the text up.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        if (dm->Pictures.editing()) dm->Pictures.cancel();
+    }
 }
 
 TEST_F(PhotoAlbumTest, SideBySideShowsTheCurrentPictureOrAnEmptyBox) {

@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QListWidget>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST_F(WindowStateTest, StoredAtCloseAndRestoredAtTheNextShow) {
     EXPECT_TRUE(dialogs->log().isEmpty());
 }
 
-TEST_F(WindowStateTest, APlacementKeptOnALargerScreenIsFittedOntoThisOneWhereTheWindowAsksIt) {
+TEST_F(WindowStateTest, APlacementKeptOnALargerScreenIsFittedOntoThisOneUnlessTheWindowSaysOtherwise) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     // Kept on a screen half as large again as this one, from its middle to past its foot.
     const QRect kept(area.left() + area.width() / 3, area.top() + area.height() / 6, area.width() * 11 / 8,
@@ -95,41 +95,46 @@ TEST_F(WindowStateTest, APlacementKeptOnALargerScreenIsFittedOntoThisOneWhereThe
     };
     store();
     TestWindow fitted(ini);
-    fitted.state->setFitToScreen(true);
     fitted.window.show();
     EXPECT_TRUE(area.contains(fitted.window.frameGeometry())) << fitted.window.frameGeometry().width();
     EXPECT_TRUE(dialogs->log().isEmpty());
     fitted.window.reject();
 
-    // A window that does not ask for it keeps its placement as stored.
+    // A window that says otherwise keeps its placement as stored.
     store();
     TestWindow kept1(ini);
+    kept1.state->setFitToScreen(false);
     kept1.window.show();
     EXPECT_EQ(kept1.window.geometry(), kept);
 }
 
-// Without a stored placement the window's own first size is fitted onto the screen as well, where it
-// asks for it, placed by itself or not.
-TEST_F(WindowStateTest, AFirstSizeLargerThanTheScreenIsFittedOntoItWhereTheWindowAsksIt) {
+// Without a stored placement the window's own first size is fitted onto the screen as well, placed by
+// itself or not, and also where nothing is restored: no ini file, or a state that is not active.
+TEST_F(WindowStateTest, AFirstSizeLargerThanTheScreenIsFittedOntoItUnlessTheWindowSaysOtherwise) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize large = area.size() * 5 / 4;
     for (const bool placed : {false, true}) {
-        SCOPED_TRACE(placed ? "placed by itself" : "placed by the window manager");
-        TestWindow w(ini);
-        w.state->setFitToScreen(true);
-        w.window.resize(large);
-        if (placed) w.window.move(area.topLeft() + QPoint(area.width() / 2, area.height() / 3));
-        w.window.show();
-        EXPECT_TRUE(area.contains(w.window.frameGeometry()))
-            << w.window.frameGeometry().x() << ", " << w.window.frameGeometry().y() << " "
-            << w.window.frameGeometry().width() << " x " << w.window.frameGeometry().height();
-        w.window.hide();
-        QFile::remove(ini);
+        for (const char* restoring : {"ini file", "no ini file", "not active"}) {
+            SCOPED_TRACE(placed ? "placed by itself" : "placed by the window manager");
+            SCOPED_TRACE(restoring);
+            TestWindow w(ini);
+            if (restoring == std::string("no ini file")) w.state->setIniFile({});
+            if (restoring == std::string("not active")) w.state->setActive(false);
+            w.window.resize(large);
+            if (placed) w.window.move(area.topLeft() + QPoint(area.width() / 2, area.height() / 3));
+            w.window.show();
+            EXPECT_TRUE(area.contains(w.window.frameGeometry()))
+                << w.window.frameGeometry().x() << ", " << w.window.frameGeometry().y() << " "
+                << w.window.frameGeometry().width() << " x " << w.window.frameGeometry().height();
+            w.window.hide();
+            QFile::remove(ini);
+        }
     }
     TestWindow kept(ini);
+    kept.state->setFitToScreen(false);
     kept.window.resize(large);
     kept.window.show();
-    EXPECT_EQ(kept.window.size(), large) << "a window that does not ask keeps its size";
+    EXPECT_EQ(kept.window.size(), large) << "a window that says otherwise keeps its size";
     EXPECT_TRUE(dialogs->log().isEmpty());
 }
 

@@ -770,20 +770,23 @@ TEST_F(StayOnTopWindowsTest, TheFoodWindowsAndTheChestStayAboveTheMainWindowOnly
 }
 
 // Alt+X with the focus in a food window's Find box closes that window alone, as its "E&xit" does,
-// press after press: never the main window's Exit, which ends the program.
+// press after press, whichever window opened it: never the main window's Exit, which ends the program,
+// nor the Recipe Chest's, and never a press that does nothing while the chest holds the main window.
 TEST_F(StayOnTopWindowsTest, AltXInAFoodWindowClosesThatWindowAlone) {
     start([](DataModule& data) {
         pelmo::test::addPerson(data, "Ann");
         addMilk(data);
+        addRecipe(data, "Soup");
     });
     ASSERT_TRUE(program->mainWindow);
     MainWindow& main = *program->mainWindow;
     main.show();
-    for (QWidget* window : std::initializer_list<QWidget*>{foodDatabaseOf(program), favoritesOf(program)}) {
+    // Opens the window as `opener` does it, then Alt+X in its Find box, three times.
+    const auto closesAtEachPress = [&](QWidget* window, const std::function<void()>& open, const char* opener) {
         ASSERT_TRUE(window);
-        SCOPED_TRACE(window->objectName().toStdString());
+        SCOPED_TRACE(window->objectName().toStdString() + " opened from " + opener);
         for (int press = 0; press < 3; ++press) {
-            window->show();
+            open();
             QApplication::setActiveWindow(window);
             ASSERT_TRUE(QTest::qWaitForWindowActive(window));
             auto* find = child<QLineEdit>(*window, "cxTextEdit1");
@@ -791,8 +794,30 @@ TEST_F(StayOnTopWindowsTest, AltXInAFoodWindowClosesThatWindowAlone) {
             QTest::keyClick(find, Qt::Key_X, Qt::AltModifier);
             EXPECT_FALSE(window->isVisible()) << press;
             ASSERT_TRUE(main.isVisible()) << press;
+            if (std::string(opener) == "the chest") {
+                ASSERT_TRUE(chestOf(program)->isVisible()) << press;
+            }
         }
-    }
+    };
+    for (QWidget* window : std::initializer_list<QWidget*>{foodDatabaseOf(program), favoritesOf(program)})
+        closesAtEachPress(window, [window] { window->show(); }, "the main window");
+
+    // The chest's Ingredients tab: "Food &Database" and "&Favorite Foods DB".
+    bool chestShown = false;
+    QTimer::singleShot(0, [&] {
+        RecipeChestWindow& chest = *chestOf(program);
+        chestShown = chest.isVisible();
+        child<QTabWidget>(chest, "cxPageControl4")->setCurrentWidget(chest.findChild<QWidget*>("cxTabSheet12"));
+        const std::pair<QWidget*, const char*> opened[] = {{foodDatabaseOf(program), "cxButton4"},
+                                                           {favoritesOf(program), "cxButton3"}};
+        for (const auto& [window, button] : opened)
+            closesAtEachPress(
+                window, [&chest, button] { child<QPushButton>(chest, button)->click(); }, "the chest");
+        chest.close();
+    });
+    child<QPushButton>(main, "cxButton10")->click();
+    EXPECT_TRUE(chestShown);
+    EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join('\n').toStdString();
 }
 
