@@ -25,8 +25,7 @@ bool saveChartAsBitmap(const Chart& chart, const QSize& size, const pelmo::ui::F
     if (!choice) return false;
     QString error;
     if (!saveImage(chart, size, choice->path, &error)) {
-        Dialogs::instance().error(QStringLiteral("Could not save the chart to ") + choice->path +
-                                  QStringLiteral(": ") + error);
+        Dialogs::instance().error(error); // it names the file and why
         return false;
     }
     return true;

@@ -5,7 +5,9 @@
 #include "platform/ui/formats.h"
 
 #include <QFontMetricsF>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -917,12 +919,23 @@ QImage renderImage(const Chart& chart, const QSize& size) {
 }
 
 bool saveImage(const Chart& chart, const QSize& size, const QString& path, QString* error) {
-    QImageWriter writer(path);
-    // Bitmaps carry no alpha channel.
-    if (!writer.write(renderImage(chart, size).convertToFormat(QImage::Format_RGB32))) {
-        if (error) *error = writer.errorString();
+    // Through the checked way, as every file written for the user: a disk that runs out leaves the
+    // earlier picture of that name as it was instead of a cut one, and says so.
+    const auto failed = [&](const QString& why) {
+        if (error) *error = why;
         return false;
+    };
+    if (QFileInfo(path).isDir()) return failed(pelmo::ui::fileNotWritten(path, QStringLiteral("a folder has that name")));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return failed(pelmo::ui::notWritten(file, path));
+    pelmo::ui::CheckedWrites writes(file);
+    QImageWriter writer(&writes, QFileInfo(path).suffix().toLower().toLatin1());
+    // Bitmaps carry no alpha channel.
+    if (!writer.write(renderImage(chart, size).convertToFormat(QImage::Format_RGB32)) && writes.whole()) {
+        file.cancelWriting();
+        return failed(pelmo::ui::fileNotWritten(path, writer.errorString()));
     }
+    if (const QString why = pelmo::ui::commitChecked(file, writes, path); !why.isEmpty()) return failed(why);
     return true;
 }
 

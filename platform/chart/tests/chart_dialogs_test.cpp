@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace chart;
@@ -60,7 +61,7 @@ TEST_F(ChartDialogs, SaveAsBitmapWritesWhereTheUserChose) {
     EXPECT_FALSE(saveChartAsBitmap(smallChart(), QSize(320, 200), options));
     ASSERT_EQ(dialogs.log().size(), 4);
     EXPECT_EQ(dialogs.log().last().kind, ScriptedDialogs::Kind::Error);
-    EXPECT_TRUE(dialogs.log().last().text.startsWith(QStringLiteral("Could not save the chart to ")));
+    EXPECT_TRUE(dialogs.log().last().text.startsWith(QStringLiteral("The file \"") + dir.filePath("missing")));
 }
 
 TEST_F(ChartDialogs, PreviewFollowsOrientationAndMarginsAndPrintsAfterTheSetUp) {
@@ -91,7 +92,7 @@ TEST_F(ChartDialogs, PreviewFollowsOrientationAndMarginsAndPrintsAfterTheSetUp) 
 
 // A chart printed to a PDF over an earlier file, on a disk with no room for it or for half of it, says
 // that the disk is full and leaves the earlier file as it was and no file of its own.
-TEST_F(ChartDialogs, AChartPrintedToAFileOnAFullDiskSaysTheDiskIsFullAndKeepsTheEarlierFile) {
+TEST_F(ChartDialogs, AChartPrintedOrSavedToAFileOnAFullDiskSaysTheDiskIsFullAndKeepsTheEarlierFile) {
     pelmo::test::SmallDisk disk("4m");
     if (!disk.mounted()) GTEST_SKIP() << "no small disk on this machine (" << disk.why() << ")";
     Chart chart;
@@ -100,31 +101,51 @@ TEST_F(ChartDialogs, AChartPrintedToAFileOnAFullDiskSaysTheDiskIsFullAndKeepsThe
     for (int i = 0; i < 4000; ++i)
         series.add(random.bounded(1000.0));
     QPrinter printer(QPrinter::HighResolution);
-    dialogs.answerPrinterToFile(dir.filePath(QStringLiteral("chart.pdf")));
-    ASSERT_TRUE(printWithSetup(chart, printer));
-    const qint64 size = QFileInfo(dir.filePath(QStringLiteral("chart.pdf"))).size();
-    ASSERT_GT(size, 64 * 1024);
+    pelmo::ui::FileDialogOptions bitmap;
+    bitmap.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    struct Case {
+        const char* file;
+        std::function<bool(const QString&)> write;
+    };
+    const Case cases[] = {
+        {"chart.pdf",
+         [&](const QString& path) {
+             dialogs.answerPrinterToFile(path);
+             return printWithSetup(chart, printer);
+         }},
+        {"chart.bmp",
+         [&](const QString& path) {
+             dialogs.answerSaveFile(FileChoice{path, 1});
+             return saveChartAsBitmap(chart, QSize(800, 600), bitmap);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = QString::fromLatin1(c.file);
+        ASSERT_TRUE(c.write(dir.filePath(file)));
+        const qint64 size = QFileInfo(dir.filePath(file)).size();
+        ASSERT_GT(size, 64 * 1024);
 
-    const QString path = QDir(disk.path()).filePath(QStringLiteral("chart.pdf"));
-    const QByteArray earlier("the chart printed before");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
-    }
-    for (const qint64 room : {qint64(0), size / 2}) {
-        SCOPED_TRACE(room);
-        ASSERT_TRUE(disk.fill(room));
-        dialogs.clearLog();
-        dialogs.answerPrinterToFile(path);
-        EXPECT_FALSE(printWithSetup(chart, printer));
-        EXPECT_EQ(dialogs.texts().last().toStdString(),
-                  ("The file \"" + path + "\" could not be written: the disk is full").toStdString());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), earlier);
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
-                  QStringList({QStringLiteral("chart.pdf"), QStringLiteral("filler")}));
-        disk.unfill();
+        const QString path = QDir(disk.path()).filePath(file);
+        const QByteArray earlier("the chart written before");
+        {
+            QFile earlierFile(path);
+            ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) && earlierFile.write(earlier) == earlier.size());
+        }
+        for (const qint64 room : {qint64(0), size / 2}) {
+            SCOPED_TRACE(room);
+            ASSERT_TRUE(disk.fill(room));
+            dialogs.clearLog();
+            EXPECT_FALSE(c.write(path));
+            EXPECT_EQ(dialogs.texts().last().toStdString(),
+                      ("The file \"" + path + "\" could not be written: the disk is full").toStdString());
+            QFile kept(path);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), earlier);
+            EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList({file, QStringLiteral("filler")}));
+            disk.unfill();
+        }
+        QFile::remove(path);
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
 }
