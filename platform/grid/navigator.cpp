@@ -44,7 +44,7 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
         const Button which = t.button;
         connect(b, &QToolButton::clicked, this, [this, which] { click(which); });
         // Its Cancel gives up what is being typed in the row, as Escape does, whatever it shows.
-        if (which == Cancel) pelmo::ui::markAsCancel(*b);
+        if (which == Cancel) pelmo::ui::markAsCancel(*b, pelmo::ui::Cancels::Row);
         layout->addWidget(b);
         tools_.emplace_back(which, b);
     }

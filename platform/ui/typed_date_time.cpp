@@ -480,27 +480,36 @@ QString refusal(QDateTimeEdit& box, const QString& typed) {
            u'.';
 }
 
-// The property that gives a button outside a QDialogButtonBox its role there (markAsCancel).
-const char* const ButtonRoleProperty = "dialogButtonRole";
+// The property that gives a button outside a QDialogButtonBox the Cancel's role (markAsCancel): what it
+// leaves as it was.
+const char* const CancelsProperty = "cancels";
 
-// A button that leaves its window as it was (Cancel): what was typed is given up there, not read. A
-// Cancel is known by its role, in a QDialogButtonBox or given by markAsCancel, whatever its caption.
-bool discardsTyping(QWidget* widget) {
-    auto* button = qobject_cast<QAbstractButton*>(widget);
-    if (!button || !button->isEnabled()) return false;
-    if (auto* buttons = qobject_cast<QDialogButtonBox*>(button->parentWidget()))
-        return buttons->buttonRole(button) == QDialogButtonBox::RejectRole;
-    const QVariant role = button->property(ButtonRoleProperty);
-    return role.isValid() && role.toInt() == QDialogButtonBox::RejectRole;
+// What a button leaves as it was when it is a Cancel, known by its role (in a QDialogButtonBox, or
+// given by markAsCancel) whatever its caption; nullopt for any other button.
+std::optional<Cancels> cancelled(const QWidget* widget) {
+    auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button) return std::nullopt;
+    if (auto* buttons = qobject_cast<const QDialogButtonBox*>(button->parentWidget()))
+        return buttons->buttonRole(const_cast<QAbstractButton*>(button)) == QDialogButtonBox::RejectRole
+                   ? std::optional(Cancels::Window)
+                   : std::nullopt;
+    const QVariant what = button->property(CancelsProperty);
+    return what.isValid() ? std::optional(Cancels(what.toInt())) : std::nullopt;
 }
 
-// A window whose close stands for its Cancel: a dialog with a Cancel button, which a dialog's close
-// presses in effect.
+// A button that leaves its window or its row as it was (Cancel): what was typed is given up there,
+// not read. A disabled one does nothing.
+bool discardsTyping(QWidget* widget) {
+    return widget && widget->isEnabled() && cancelled(widget).has_value();
+}
+
+// A window whose close stands for its Cancel: a dialog with a Cancel button of the window, which a
+// dialog's close presses in effect.
 bool closesAsCancel(QWidget& window) {
     if (!qobject_cast<QDialog*>(&window)) return false;
     const QList<QAbstractButton*> buttons = window.findChildren<QAbstractButton*>();
     return std::any_of(buttons.begin(), buttons.end(), [&window](QAbstractButton* button) {
-        return button->window() == &window && discardsTyping(button);
+        return button->window() == &window && cancelled(button) == Cancels::Window;
     });
 }
 
@@ -886,8 +895,8 @@ void readTypedDatesWhole(QCoreApplication& application) {
     application.installEventFilter(typing);
 }
 
-void markAsCancel(QAbstractButton& button) {
-    button.setProperty(ButtonRoleProperty, int(QDialogButtonBox::RejectRole));
+void markAsCancel(QAbstractButton& button, Cancels what) {
+    button.setProperty(CancelsProperty, int(what));
 }
 
 bool readTypedText(QWidget& within) {

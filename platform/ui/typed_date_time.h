@@ -53,9 +53,13 @@ QEvent::Type wholeTypingStarted();
 // or a window from its boxes (a post, a grid's open cell) asks this first.
 bool readTypedText(QWidget& within);
 
-// Gives a button outside a QDialogButtonBox the role of its window's Cancel (QDialogButtonBox's
+// What a Cancel leaves as it was: its window (a dialog's Cancel, for which the dialog's close stands
+// too) or the row being edited (a navigator's).
+enum class Cancels { Window, Row };
+
+// Gives a button outside a QDialogButtonBox the role of a Cancel (for its window, QDialogButtonBox's
 // RejectRole), whatever its caption says: a press on it gives a text being typed up unread, as Escape
 // does.
-void markAsCancel(QAbstractButton& button);
+void markAsCancel(QAbstractButton& button, Cancels what = Cancels::Window);
 
 } // namespace pelmo::ui
