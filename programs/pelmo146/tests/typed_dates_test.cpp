@@ -467,16 +467,18 @@ TEST_F(TypedDatesTest, ATypedValueIsKeptWhenTheFocusGoesToAnotherWindowOrTheWind
             if (auto* made = qobject_cast<FoodDatabaseWindow*>(window.get())) foods = made;
         ASSERT_NE(foods, nullptr);
         foods->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(foods));
         activate(main);
         auto* view = child<grid::GridView>(main, "MealsView");
         ASSERT_TRUE(data().Meals.locate("Food", "Apples"));
         QWidget* cell = openCell(*view, "Time");
         ASSERT_NE(cell, nullptr);
-        typeOver(*cell, "9:10 am");
+        // Read alike whichever clock the cell shows (earlier tests may leave it on 24 hours).
+        typeOver(*cell, "9:10");
         pressThroughTheWindow(*child<QLineEdit>(*foods, "cxTextEdit1"));
         activate(*foods);
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
-        EXPECT_EQ(data().Meals.value("Time").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(9, 10), Qt::UTC));
+        EXPECT_EQ(data().Meals.value("Time").toDateTime().toString(Qt::ISODate), "2024-03-05T09:10:00Z");
         // Last: the main window's close asks about a change not posted yet, and the program ends.
         if (data().Meals.editing()) dialogs.answerYes();
         main.windowHandle()->close();
