@@ -10,6 +10,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -112,6 +113,7 @@ AddPersonDayDialog::AddPersonDayDialog(DataModule& data, pelmo::common::MealDayH
     addDayButton = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Add This Person/Day"),
                                      QStringLiteral("Add a new blank day for the Person you picked"));
     cancelButton = pelmo::ui::newButton(this, "cxButton3", QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancelButton);
     helpButton = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&Help"));
 
     auto* grid = new QGridLayout;

@@ -14,6 +14,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -322,6 +323,7 @@ PickMealDialog::PickMealDialog(DataModule& data, const pelmo::common::MealDayHos
 
     okButton = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&OK"));
     cancelButton = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancelButton);
     helpButton = pelmo::ui::newButton(this, "cxButton9", QStringLiteral("&Help"));
     okButton->setDefault(true); // Enter in the meal name or the time accepts
 

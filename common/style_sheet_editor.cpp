@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -235,6 +236,7 @@ StyleSheetEditor::StyleSheetEditor(const grid::StyleSheet& sheet, QWidget* paren
     bntOK = newButton(this, "bntOK", "&OK",
                       "Set the current grid to the same colors and fonts that are in the Preview.");
     cancelButton = newButton(this, "cxButton3", "&Cancel", "Do not do anything. Just close this window.");
+    pelmo::ui::markAsCancel(*cancelButton);
     resetAllButton = newButton(this, "cxButton4", "&Reset All", "Resets all Color and Font styles to none.");
     saveFileButton =
         newButton(this, "cxButton1", "&Save to File", "Save the current stylesheet in the Preview to a file");

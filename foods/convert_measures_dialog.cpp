@@ -11,6 +11,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -98,6 +99,7 @@ ConvertMeasuresDialog::ConvertMeasuresDialog(DataModule& data, QWidget* parent)
     newUnitEdit = readOnlyEdit(this, "Edit4");
     updateButton = pelmo::ui::newButton(this, "cxButton2", "&Update");
     cancelButton = pelmo::ui::newButton(this, "cxButton1", "&Cancel");
+    pelmo::ui::markAsCancel(*cancelButton);
     helpButton = pelmo::ui::newButton(this, "cxButton9", "&Help");
 
     auto* chosen = new QHBoxLayout;

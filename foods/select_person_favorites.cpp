@@ -4,6 +4,7 @@
 #include "datamodule/datamodule.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -32,6 +33,7 @@ SelectPersonFavoritesDialog::SelectPersonFavoritesDialog(DataModule& data, QWidg
     personBox->setInsertPolicy(QComboBox::NoInsert);
     addButton = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Add"));
     cancelButton = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancelButton);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

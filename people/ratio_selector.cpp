@@ -1,6 +1,7 @@
 #include "people/ratio_selector.h"
 
 #include "platform/ui/gradient_dialog.h"
+#include "platform/ui/typed_date_time.h"
 #include "people/goal_ops.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
@@ -98,6 +99,7 @@ RatioSelectorDialog::RatioSelectorDialog(db::DataSet& person, QWidget* parent)
     QPushButton* zoneButton = button("cxButton6", "Calc &Zone");
     QPushButton* okButton = button("cxButton7", "&OK");
     QPushButton* cancelButton = button("cxButton8", "&Cancel");
+    pelmo::ui::markAsCancel(*cancelButton);
     const struct {
         int protein, carbs, fat;
     } presets[] = {{15, 55, 30}, {30, 40, 30}, {45, 10, 45}, {40, 20, 40}, {48, 5, 47}};

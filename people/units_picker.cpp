@@ -4,6 +4,7 @@
 #include "people/weight_plan_ops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "schema/columns.h"
 
@@ -34,6 +35,7 @@ UnitsPickerDialog::UnitsPickerDialog(DataModule& dm, grid::GridView* weightsView
     choices->addButton(englishButton);
     choices->addButton(metricButton);
     cancelButton = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancelButton);
     updateButton = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Update"));
 
     auto* buttons = new QHBoxLayout;

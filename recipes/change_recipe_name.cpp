@@ -9,6 +9,7 @@
 #include "platform/ui/filename.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "recipes/recipe_chest.h"
@@ -54,6 +55,7 @@ ChangeRecipeNameDialog::ChangeRecipeNameDialog(RecipeChestWindow& chest, QWidget
     saveButton = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Save"),
                                       QStringLiteral("Save the new Recipe Name to the current Recipe."));
     cancelButton = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);

@@ -8,6 +8,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/window_state.h"
 #include "recipes/recipe_chest.h"
 #include "recipes/select_recipe.h"
@@ -75,6 +76,7 @@ RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWi
     addButton = new QPushButton(QStringLiteral("&Add"), this);
     addButton->setObjectName(QStringLiteral("Button1"));
     cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    pelmo::ui::markAsCancel(*cancelButton);
     cancelButton->setObjectName(QStringLiteral("Button2"));
     servingsRow->addWidget(addButton);
     servingsRow->addWidget(cancelButton);

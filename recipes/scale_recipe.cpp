@@ -10,6 +10,7 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "recipes/recipe_chest.h"
@@ -108,6 +109,7 @@ ScaleRecipeDialog::ScaleRecipeDialog(RecipeChestWindow& chest, QWidget* parent)
     servingsLabel = pelmo::ui::newLabel(this, "Label3");
     scaleButton = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Scale it now"));
     cancelButton = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancelButton);
 
     auto* currentRow = new QHBoxLayout;
     currentRow->addWidget(current);

@@ -3,6 +3,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 
 #include <QDoubleSpinBox>
@@ -51,6 +52,7 @@ ScaleServingsDialog::ScaleServingsDialog(const QString& recipe, double servings,
     editor->addWidget(servingsSpin, 1);
 
     cancelButton = newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancelButton);
     okButton =
         newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&OK"),
                   QStringLiteral("Clicking here will add the ingredients from the recipe to the shopping "

@@ -12,6 +12,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "recipes/recipe_chest.h"
@@ -107,6 +108,7 @@ SelectRecipeWindow::SelectRecipeWindow(DataModule& data, QWidget* parent) : QDia
     selectButton = new QPushButton(QStringLiteral("&Select"), this);
     selectButton->setObjectName(QStringLiteral("Button1"));
     cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    pelmo::ui::markAsCancel(*cancelButton);
     cancelButton->setObjectName(QStringLiteral("Button2"));
     buttons->addWidget(selectButton);
     buttons->addWidget(cancelButton);

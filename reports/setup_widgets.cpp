@@ -4,6 +4,7 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 
@@ -136,6 +137,7 @@ SetupDialog::SetupDialog(ReportDataModule& dm, const QString& objectName, const 
 ui::WindowState* SetupDialog::finish(const QList<QWidget*>& body, const QString& iniFile) {
     QPushButton* ok = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Ok"));
     QPushButton* cancel = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancel);
     auto* person = new QHBoxLayout;
     person->addWidget(personCaption_);
     person->addWidget(people_, 1);

@@ -11,6 +11,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -94,6 +95,7 @@ PasteExercisesDialog::PasteExercisesDialog(DataModule& dm, grid::GridView* exVie
     buttons->addStretch(1);
     QPushButton* ok = pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&OK"));
     QPushButton* cancel = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancel);
     QPushButton* help = pelmo::ui::newButton(this, QStringLiteral("cxButton9"), QStringLiteral("&Help"));
     connect(ok, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::pasteExercises));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

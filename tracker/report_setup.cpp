@@ -5,6 +5,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "tracker/progress_report.h"
@@ -99,6 +100,7 @@ ProgressReportSetupDialog::ProgressReportSetupDialog(ProgressReportOptions& opti
 
     auto* okButton = ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&OK"));
     auto* cancelButton = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Cancel"));
+    pelmo::ui::markAsCancel(*cancelButton);
     auto* helpButton = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
 
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 #include "grid_model.h"
 #include "picture_cache.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/typed_date_time.h"
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -501,6 +502,10 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    // A date or time typed over the editor's whole text is its value once read, whatever commits the
+    // cell (the focus leaving for another window, the view moving on): read first, and a text refused
+    // (the user is told) leaves the cell as it was.
+    if (qobject_cast<QDateTimeEdit*>(editor) && !pelmo::ui::readTypedText(*editor)) return;
     QVariant value;
     if (auto* e = qobject_cast<QTimeEdit*>(editor)) {
         const QVariant old = index.data(ValueRole);

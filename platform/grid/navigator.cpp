@@ -1,6 +1,7 @@
 #include "navigator.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/typed_date_time.h"
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -42,6 +43,8 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
         b->setAutoRaise(true);
         const Button which = t.button;
         connect(b, &QToolButton::clicked, this, [this, which] { click(which); });
+        // Its Cancel gives up what is being typed in the row, as Escape does, whatever it shows.
+        if (which == Cancel) pelmo::ui::markAsCancel(*b, pelmo::ui::Cancels::Row);
         layout->addWidget(b);
         tools_.emplace_back(which, b);
     }

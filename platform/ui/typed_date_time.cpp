@@ -10,7 +10,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
@@ -615,22 +617,36 @@ QString refusal(QDateTimeEdit& box, const QString& typed) {
            (forms.isEmpty() ? QString() : QStringLiteral(" or ")) + last + u'.';
 }
 
-// A button that leaves its window as it was (Cancel): what was typed is given up there, not read.
-bool discardsTyping(QWidget* widget) {
-    auto* button = qobject_cast<QAbstractButton*>(widget);
-    if (!button) return false;
-    if (auto* buttons = qobject_cast<QDialogButtonBox*>(button->parentWidget()))
-        return buttons->buttonRole(button) == QDialogButtonBox::RejectRole;
-    return QString(button->text()).remove(u'&').trimmed() == QLatin1String("Cancel");
+// The property that gives a button outside a QDialogButtonBox the Cancel's role (markAsCancel): what it
+// leaves as it was.
+const char* const CancelsProperty = "cancels";
+
+// What a button leaves as it was when it is a Cancel, known by its role (in a QDialogButtonBox, or
+// given by markAsCancel) whatever its caption; nullopt for any other button.
+std::optional<Cancels> cancelled(const QWidget* widget) {
+    auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button) return std::nullopt;
+    if (auto* buttons = qobject_cast<const QDialogButtonBox*>(button->parentWidget()))
+        return buttons->buttonRole(const_cast<QAbstractButton*>(button)) == QDialogButtonBox::RejectRole
+                   ? std::optional(Cancels::Window)
+                   : std::nullopt;
+    const QVariant what = button->property(CancelsProperty);
+    return what.isValid() ? std::optional(Cancels(what.toInt())) : std::nullopt;
 }
 
-// A window whose close stands for its Cancel: a dialog with a Cancel button, which a dialog's close
-// presses in effect.
+// A button that leaves its window or its row as it was (Cancel): what was typed is given up there,
+// not read. A disabled one does nothing.
+bool discardsTyping(QWidget* widget) {
+    return widget && widget->isEnabled() && cancelled(widget).has_value();
+}
+
+// A window whose close stands for its Cancel: a dialog with a Cancel button of the window, which a
+// dialog's close presses in effect.
 bool closesAsCancel(QWidget& window) {
     if (!qobject_cast<QDialog*>(&window)) return false;
     const QList<QAbstractButton*> buttons = window.findChildren<QAbstractButton*>();
     return std::any_of(buttons.begin(), buttons.end(), [&window](QAbstractButton* button) {
-        return button->window() == &window && discardsTyping(button);
+        return button->window() == &window && cancelled(button) == Cancels::Window;
     });
 }
 
@@ -655,7 +671,55 @@ bool partOf(const QObject& box, const QObject* object) {
     return false;
 }
 
+// A press that does nothing where it lands, as a plain box's value stays what it shows through it: on
+// a disabled control, on the empty part of a window or a panel (the plain containers, which take no
+// press), or a right-click, which opens a menu or nothing. A menu it opens is a pop-up taking the
+// focus, which ends the typing as any pop-up does.
+bool pressDoesNothing(const QWidget& pressed, const QMouseEvent& press) {
+    if (!pressed.isEnabled() || press.button() == Qt::RightButton) return true;
+    if (pressed.isWindow()) return pressed.windowType() != Qt::Popup;
+    static const QLatin1String plain[] = {
+        QLatin1String("QWidget"),    QLatin1String("QFrame"),         QLatin1String("QGroupBox"),
+        QLatin1String("QSplitter"),  QLatin1String("QStackedWidget"), QLatin1String("QTabWidget"),
+        QLatin1String("QStatusBar"), QLatin1String("QScrollArea"),    QLatin1String("QLabel")};
+    const QLatin1String kind(pressed.metaObject()->className());
+    if (std::find(std::begin(plain), std::end(plain), kind) == std::end(plain)) return false;
+    // A plain widget that is the view port of a list or a text is the list's own.
+    const QWidget* parent = pressed.parentWidget();
+    if (kind == QLatin1String("QWidget") && parent && parent->inherits("QAbstractScrollArea") &&
+        !parent->inherits("QScrollArea"))
+        return false;
+    if (const auto* group = qobject_cast<const QGroupBox*>(&pressed); group && group->isCheckable()) return false;
+    if (const auto* label = qobject_cast<const QLabel*>(&pressed);
+        label && (label->textInteractionFlags() & (Qt::LinksAccessibleByMouse | Qt::TextSelectableByMouse)))
+        return false;
+    return true;
+}
+
+// Whether the user can be asked about a box now: it is shown, in the window in use, and no pop-up is
+// over that window.
+bool canAsk(const QDateTimeEdit& box) {
+    return box.isVisible() && box.window()->isActiveWindow() && !QApplication::activePopupWidget();
+}
+
 const QLatin1String FilterName("WholeDateTyping");
+
+// A box held while it lives, and a box only while it is one: a box being destroyed still has events
+// (its hide) once it is no longer a QDateTimeEdit, and is none here then.
+class BoxPointer {
+public:
+    BoxPointer() = default;
+    BoxPointer(QDateTimeEdit* box) : widget_(box) {}
+    QDateTimeEdit* data() const { return qobject_cast<QDateTimeEdit*>(widget_.data()); }
+    QDateTimeEdit* operator->() const { return data(); }
+    QDateTimeEdit& operator*() const { return *data(); }
+    explicit operator bool() const { return data() != nullptr; }
+    friend bool operator==(const BoxPointer& held, const QObject* object) { return held.data() == object; }
+    friend bool operator!=(const BoxPointer& held, const QObject* object) { return held.data() != object; }
+
+private:
+    QPointer<QWidget> widget_;
+};
 
 // Watches every event of the application for the key presses and focus changes of date and time
 // boxes. While the user types over a box's whole text, the box's line edit is a plain one: its
@@ -663,38 +727,52 @@ const QLatin1String FilterName("WholeDateTyping");
 // rearranges a half-typed text.
 //
 // A plain box's value is what it shows after every key, so whatever the user does next acts on it.
-// Here the text is read whenever the user leaves the box, whichever way: the focus moving on, a key
-// that reaches a command, a mouse press anywhere outside the box (a tool button, a menu bar or a grid
-// takes no focus from it), the box's window closing, and a post or move of the row the box is
-// bound to (readTypedText). A text refused stops what was asked, as a refused Tab does.
+// Here the text is read whenever the typing ends, whichever way: the focus moving on for whatever
+// reason (another window, the window manager, a pop-up that is not the box's own), a key that reaches
+// a command, a mouse press outside the box (a tool button, a menu bar or a grid takes no focus from
+// it), the box's window closing, deactivated, hidden or minimised, the box hidden (a grid closing its
+// editor), and a post or move of the row the box is bound to (readTypedText). A text refused stops
+// what was asked, as a refused Tab does. Where no question can be asked (the window is no longer the
+// one in use, a pop-up is over it, the box is hidden) a text that cannot be read stays in the box, as a
+// plain box keeps what it shows, and is refused when the user comes back to it or reaches a command.
+// Only Escape and Cancel give the text up unread.
 class WholeTyping final : public QObject {
 public:
     using QObject::QObject;
 
     // Reads what is typed in a box within `within`, as leaving it would.
     bool readIn(QWidget& within) {
-        if (!typing_ || !partOf(within, typing_)) return true;
+        if (!typing_ || !partOf(within, typing_.data())) return true;
         return settle(*typing_).has_value();
     }
 
 private:
     // Reads what was typed and gives it to the box: the section the text's last part went to (none for
-    // an emptied box), nullopt when refused (the box keeps its value).
-    std::optional<QDateTimeEdit::Section> settle(QDateTimeEdit& box) {
+    // an emptied box), nullopt when refused (the box keeps its value). With `ask` false nothing is said:
+    // a text that cannot be read stays in the box, typed, until it can be refused.
+    std::optional<QDateTimeEdit::Section> settle(QDateTimeEdit& box, bool ask = true) {
         if (typing_ != &box) return QDateTimeEdit::NoSection;
         QLineEdit* edit = lineEditOf(box);
         const QString typed = edit->text();
-        release();
         // The box's own rule for an emptied box holds.
-        if (typed.trimmed().isEmpty()) return QDateTimeEdit::NoSection;
+        if (typed.trimmed().isEmpty()) {
+            release();
+            return QDateTimeEdit::NoSection;
+        }
         const auto read = readWhole(typed, box.displayFormat(), QDate::currentDate().year());
         const bool inRange = read && (!showsDate(box) || (read->value.date() >= box.minimumDate() &&
                                                           read->value.date() <= box.maximumDate()));
         if (!inRange) {
+            if (!ask) {
+                kept_ = true;
+                return std::nullopt;
+            }
+            release();
             showValue(box);
             runGuarded(&box, [&] { Dialogs::instance().error(refusal(box, typed)); });
             return std::nullopt;
         }
+        release();
         const QDateTime value = read->value;
         if (showsDate(box) && showsTime(box)) // a date alone keeps the box's time of day
             box.setDateTime(QDateTime(value.date(), read->timeTyped ? value.time() : box.time(),
@@ -725,12 +803,22 @@ private:
     }
 
     // A mouse press outside the box leaves it: the text is read (given up for Cancel) before the press
-    // reaches anything; true when it was refused and the press stops.
+    // reaches anything; true when it was refused and the press stops. A press that does nothing there
+    // leaves the typing as it is, and one in another window reads it without a question.
     bool refusesPress(QObject* watched, const QMouseEvent& press) {
         QWidget* pressed = pressedWidget(watched, press);
         if (!pressed || partOf(*typing_, pressed)) return false;
-        if (discardsTyping(pressed)) {
+        if (pressed->window() == typing_->window() && discardsTyping(pressed)) {
             discard(*typing_);
+            return false;
+        }
+        if (pressDoesNothing(*pressed, press)) {
+            quietPress_ = true; // the focus it moves (a right-click into a list) asks nothing either
+            return false;
+        }
+        if (pressed->window() != typing_->window() || !canAsk(*typing_)) {
+            quietPress_ = true;
+            settle(*typing_, false);
             return false;
         }
         return !settle(*typing_);
@@ -749,21 +837,71 @@ private:
         return false;
     }
 
+    // The focus leaving the box ends the typing, whatever takes it, but for the box's own pop-up (its
+    // calendar, its text's menu). It is read, or given up for a Cancel clicked; where no question can
+    // be asked a text that cannot be read stays, and the box is not told the focus left: it would put
+    // its value back in its text, and a grid would commit and close its editor.
+    bool leavesTyping(QDateTimeEdit& box, QFocusEvent& focus) {
+        const Qt::FocusReason reason = focus.reason();
+        if (reason == Qt::PopupFocusReason && partOf(box, QApplication::activePopupWidget())) return false;
+        if (reason == Qt::MouseFocusReason && discardsTyping(QApplication::focusWidget())) {
+            discard(box);
+            return false;
+        }
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !quietPress_ &&
+            canAsk(box)) {
+            if (!settle(box) && reason == Qt::MouseFocusReason) refusedPress_ = &box;
+            return false;
+        }
+        if (settle(box, false)) return false;
+        static_cast<QObject*>(lineEditOf(box))->event(&focus); // its cursor stops
+        return true;
+    }
+
+    // The user is back at a box whose text was kept unread (its window in use again, the box shown
+    // again or in the focus): the text is read, or refused, once what brought the user back is done.
+    void askOnReturn() {
+        if (!kept_) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (typing_ && kept_ && canAsk(*typing_)) settle(*typing_);
+            },
+            Qt::QueuedConnection);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             // A press sent to a widget directly moves the focus before anything else sees it: when
             // that focus change was refused, the press stops here and the focus goes back.
-            if (const QPointer<QDateTimeEdit> refused = std::exchange(refusedPress_, nullptr)) {
+            if (QDateTimeEdit* refused = std::exchange(refusedPress_, BoxPointer()).data()) {
                 refused->setFocus(Qt::OtherFocusReason);
                 return true;
             }
+            if (qobject_cast<QWindow*>(watched)) quietPress_ = false; // a new press, seen first
             if (typing_ && refusesPress(watched, *static_cast<QMouseEvent*>(event))) return true;
         } else if (type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) {
             refusedPress_ = nullptr;
+            if (type == QEvent::MouseButtonRelease) quietPress_ = false;
         }
-        if (type == QEvent::Close && typing_ && watched == typing_->window()) return !letsClose(*event);
+        if (!typing_) {
+            if (type != QEvent::KeyPress) return false;
+        } else if (watched == typing_->window()) {
+            switch (type) {
+            case QEvent::Close:
+                return !letsClose(*event);
+            case QEvent::WindowDeactivate:
+                settle(*typing_, false);
+                return false;
+            case QEvent::WindowActivate:
+                askOnReturn();
+                return false;
+            default:
+                break;
+            }
+        }
         if (type == QEvent::Shortcut && typing_) {
             // A button's Alt key or a menu's shortcut acts on the box's value, as it would on a plain
             // box's, where each key has reached the value already: the text is read first (or given up
@@ -780,19 +918,21 @@ protected:
         if (!box) return false;
         switch (type) {
         case QEvent::Hide:
-            discard(*box);
+            // The box or its window hidden or minimised (a grid closing its editor, a page turned): the
+            // text is read, with no question about a box no longer seen.
+            settle(*box, false);
             return false;
-        case QEvent::FocusOut: {
-            // A pop-up (a menu) or another window taking the focus for a while leaves the typing where it
-            // is; a button that leaves the window unchanged (Cancel) takes it away unread.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
-            if (reason == Qt::MouseFocusReason && discardsTyping(QApplication::focusWidget()))
-                discard(*box);
-            else if (!settle(*box) && reason == Qt::MouseFocusReason)
-                refusedPress_ = box;
+        case QEvent::FocusOut:
+            return leavesTyping(*box, *static_cast<QFocusEvent*>(event));
+        case QEvent::FocusIn:
+            askOnReturn();
             return false;
-        }
+        case QEvent::Show:
+            // Shown again (restored): a text kept unread stays until it is read, which the box would
+            // replace with its value as it shows.
+            if (!kept_) return false;
+            askOnReturn();
+            return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
@@ -852,6 +992,7 @@ private:
     void hold(QDateTimeEdit& box) {
         QLineEdit* edit = lineEditOf(box);
         typing_ = &box;
+        kept_ = false;
         validator_ = edit->validator();
         edit->setValidator(nullptr);
         edit->blockSignals(true);
@@ -860,6 +1001,7 @@ private:
     }
 
     void release() {
+        kept_ = false;
         if (!typing_) return;
         QLineEdit* edit = lineEditOf(*typing_);
         edit->blockSignals(false);
@@ -868,9 +1010,13 @@ private:
         validator_ = nullptr;
     }
 
-    QPointer<QDateTimeEdit> typing_;
+    BoxPointer typing_;
     QPointer<const QValidator> validator_;
-    QPointer<QDateTimeEdit> refusedPress_; // the box a press's focus change was refused for
+    // The typing's text could not be read where no question could be asked: it is refused once the
+    // user is back.
+    bool kept_ = false;
+    BoxPointer refusedPress_; // the box a press's focus change was refused for
+    bool quietPress_ = false;              // a press that asks nothing is on its way
 };
 
 } // namespace
@@ -885,6 +1031,10 @@ void readTypedDatesWhole(QCoreApplication& application) {
     auto* typing = new WholeTyping(&application);
     typing->setObjectName(FilterName);
     application.installEventFilter(typing);
+}
+
+void markAsCancel(QAbstractButton& button, Cancels what) {
+    button.setProperty(CancelsProperty, int(what));
 }
 
 bool readTypedText(QWidget& within) {

@@ -10,13 +10,22 @@
 // editing takes such typing one section at a time and keeps the old value of every section the typing
 // did not reach; here a text that cannot be read is refused with a message and the box keeps the value
 // it had. Before the box steps a section (Up, Down, its arrows) or opens its calendar the text is read
-// first, and the box steps the last part typed; Escape, Cancel and closing the window give the text
-// up unread. Everything else, typing into one section among them, is left to Qt.
+// first, and the box steps the last part typed. Every other end of the typing reads the text too: the
+// focus leaving the box for whatever reason (another widget, another window, a pop-up not the box's
+// own), a press outside the box, a shortcut, the box's window closing, deactivated, hidden or
+// minimised, the box hidden (a grid closing its editor). Where no question can be asked (the window is
+// no longer the one in use, a pop-up is over it, the box is hidden) a text that cannot be read stays in
+// the box, as a plain box keeps what it shows, and is refused once the user is back in the window or
+// reaches a command. A press that does nothing (on a disabled control, on a window's empty part, a
+// right-click) neither reads nor refuses. Only Escape and a Cancel (a button of the Cancel role, also
+// a dialog's close where the dialog has one) give the text up unread. Everything else, typing into one
+// section among them, is left to Qt.
 #include <QDateTime>
 #include <QEvent>
 #include <QString>
 #include <optional>
 
+class QAbstractButton;
 class QCoreApplication;
 class QWidget;
 
@@ -46,5 +55,14 @@ QEvent::Type wholeTypingStarted();
 // keeps its value), true otherwise, also when nothing is being typed there. Whatever settles a row
 // or a window from its boxes (a post, a grid's open cell) asks this first.
 bool readTypedText(QWidget& within);
+
+// What a Cancel leaves as it was: its window (a dialog's Cancel, for which the dialog's close stands
+// too) or the row being edited (a navigator's).
+enum class Cancels { Window, Row };
+
+// Gives a button outside a QDialogButtonBox the role of a Cancel (for its window, QDialogButtonBox's
+// RejectRole), whatever its caption says: a press on it gives a text being typed up unread, as Escape
+// does.
+void markAsCancel(QAbstractButton& button, Cancels what = Cancels::Window);
 
 } // namespace pelmo::ui

@@ -4,12 +4,14 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "datamodule/datamodule.h"
+#include "foods/food_database_window.h"
 #include "people/people_window.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "programs/pelmo146/startup_windows.h"
 #include "testsupport/child.h"
 #include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -97,6 +100,37 @@ private:
     QTimer timer_;
 };
 
+// Ann, born 1990-06-15, with two meals at 12:15 on 2024-03-05 and two exercises on 2024-04-01; Bob.
+void seedAnn(DataModule& data) {
+    const QDate birth(1990, 6, 15), exerciseDay(2024, 4, 1);
+    const QDateTime lunch(QDate(2024, 3, 5), QTime(12, 15), Qt::UTC);
+    for (const char* name : {"Ann", "Bob"}) {
+        pelmo::test::addPerson(data, name, {{"BirthDate", birth.startOfDay(Qt::UTC)}});
+        pelmo::test::addDay(data, lunch.date());
+    }
+    ASSERT_TRUE(data.PersonDB.locate("Person", "Ann"));
+    for (const char* food : {"Apples", "Bread"}) {
+        data.Meals.append();
+        for (const auto& [column, value] :
+             std::initializer_list<std::pair<const char*, QVariant>>{{"Day", lunch.date()},
+                                                                      {"Meal", "2 Lunch"},
+                                                                      {"Time", lunch},
+                                                                      {"Person", "Ann"},
+                                                                      {"Food", food},
+                                                                      {"Grams_g", 100.0}})
+            data.Meals.setValue(QLatin1String(column), value);
+        data.Meals.post();
+    }
+    for (const char* exercise : {"Cycling", "Walking"}) {
+        data.Exercise.append();
+        data.Exercise.setValue("Date", exerciseDay);
+        data.Exercise.setValue("Person", "Ann");
+        data.Exercise.setValue("PersonKey", data.PersonDB.value("Key"));
+        data.Exercise.setValue("Exercise", exercise);
+        data.Exercise.post();
+    }
+}
+
 class TypedDatesTest : public ::testing::Test {
 protected:
     TypedDatesTest() { pelmo::ui::setUrlOpener([](const QUrl&) { return true; }); }
@@ -105,12 +139,13 @@ protected:
         program.reset();
         pelmo::ui::setUrlOpener({});
     }
-    void start(const std::function<void(DataModule&)>& seed) {
+    void start(const std::function<void(DataModule&)>& seed,
+               const std::vector<pelmo::app::StartupWindow>& windows = {}) {
         {
             DataModule data;
             seed(data);
         }
-        program = pelmo::app::startProgram({});
+        program = pelmo::app::startProgram(windows);
         ASSERT_TRUE(program && program->mainWindow);
     }
     DataModule& data() { return *program->dataModule; }
@@ -148,35 +183,7 @@ protected:
 // by the mouse: the table holds the typed value afterwards (the window's question about the change
 // answered Yes where it asks), or the text was refused with a word and the table holds the old value.
 TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIsReached) {
-    const QDate birth(1990, 6, 15), exerciseDay(2024, 4, 1);
-    const QDateTime lunch(QDate(2024, 3, 5), QTime(12, 15), Qt::UTC);
-    start([&](DataModule& data) {
-        for (const char* name : {"Ann", "Bob"}) {
-            pelmo::test::addPerson(data, name, {{"BirthDate", birth.startOfDay(Qt::UTC)}});
-            pelmo::test::addDay(data, lunch.date());
-        }
-        ASSERT_TRUE(data.PersonDB.locate("Person", "Ann"));
-        for (const char* food : {"Apples", "Bread"}) {
-            data.Meals.append();
-            for (const auto& [column, value] :
-                 std::initializer_list<std::pair<const char*, QVariant>>{{"Day", lunch.date()},
-                                                                          {"Meal", "2 Lunch"},
-                                                                          {"Time", lunch},
-                                                                          {"Person", "Ann"},
-                                                                          {"Food", food},
-                                                                          {"Grams_g", 100.0}})
-                data.Meals.setValue(QLatin1String(column), value);
-            data.Meals.post();
-        }
-        for (const char* exercise : {"Cycling", "Walking"}) {
-            data.Exercise.append();
-            data.Exercise.setValue("Date", exerciseDay);
-            data.Exercise.setValue("Person", "Ann");
-            data.Exercise.setValue("PersonKey", data.PersonDB.value("Key"));
-            data.Exercise.setValue("Exercise", exercise);
-            data.Exercise.post();
-        }
-    });
+    start(seedAnn);
     MainWindow& main = *program->mainWindow;
     main.PickPerson("Ann");
 
@@ -264,8 +271,9 @@ TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIs
     // What the user sees after the command.
     enum class Outcome {
         Stored, // the table holds the typed value
-        Held,   // the row is in edit with the typed value, to be posted: a row being edited is not left
-        Refused // the old value, and the user was told why
+        Refused, // the old value, and the user was told why
+        Typing,  // a press that does nothing (the navigator's move, off while the row is in edit): the
+                 // text is still typed in the box, neither read nor refused
     };
     const struct {
         const char* box;
@@ -279,10 +287,10 @@ TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIs
         {"birth date", people, "2001-02-03", Path::TitleBarClose, Outcome::Stored, true, "2001-02-03"},
         {"birth date", people, "2001-02-03", Path::ExitClicked, Outcome::Stored, true, "2001-02-03"},
         {"birth date", people, "2001-02-03", Path::NavigatorPost, Outcome::Stored, false, "2001-02-03"},
-        {"birth date", people, "2001-02-03", Path::NavigatorNext, Outcome::Held, false, "2001-02-03"},
+        {"birth date", people, "2001-02-03", Path::NavigatorNext, Outcome::Typing, false, oldBirth},
         {"birth date", people, "2001-02-03", Path::MenuItem, Outcome::Stored, true, "2001-02-03"},
         {"birth date", people, "2001-02-30", Path::TitleBarClose, Outcome::Refused, false, oldBirth},
-        {"birth date", people, "2001-02-30", Path::NavigatorNext, Outcome::Refused, false, oldBirth},
+        {"birth date", people, "2001-02-30", Path::NavigatorNext, Outcome::Typing, false, oldBirth},
         {"exercise date", tracker, "2024-05-06", Path::TitleBarClose, Outcome::Stored, true, "2024-05-06"},
         {"exercise date", tracker, "2024-05-06", Path::ExitClicked, Outcome::Stored, true, "2024-05-06"},
         {"exercise date", tracker, "2024-05-06", Path::NavigatorPost, Outcome::Stored, false, "2024-05-06"},
@@ -336,13 +344,18 @@ TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIs
             EXPECT_FALSE(dialogs.texts().join(u'|').contains(QLatin1String("cannot be read")))
                 << dialogs.texts().join(u'|').toStdString();
             break;
-        case Outcome::Held: {
-            // The row went into edit at the first key, as with any box bound to it, so the navigator
-            // offered no move.
+        case Outcome::Typing: {
             EXPECT_FALSE(nextOn);
-            ASSERT_TRUE(where.table->editing());
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+            auto* box = qobject_cast<QDateTimeEdit*>(where.box);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), QString::fromLatin1(row.typed));
+            EXPECT_TRUE(where.table->editing());
+            // Given up, as Escape does.
+            QTest::keyClick(box, Qt::Key_Escape);
             EXPECT_EQ(where.held(), row.value);
-            where.table->post();
+            where.window->hide();
+            if (where.table->editing()) where.table->cancel();
             break;
         }
         case Outcome::Refused:
@@ -372,5 +385,108 @@ TEST_F(TypedDatesTest, ATypedDateOrTimeIsStoredOrRefusedWhicheverWayTheCommandIs
             }
         }
         main.PickPerson("Ann");
+    }
+}
+
+namespace {
+
+// A press as the window system gives it: to the window first, before the widget under the mouse.
+void pressThroughTheWindow(QWidget& widget, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget& window = *widget.window();
+    QTest::mouseClick(window.windowHandle(), button, {}, widget.mapTo(&window, widget.rect().center()));
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// A value typed in a window is kept when the user's attention goes elsewhere before a command: the
+// exercise date when another program is used, the birth date when People is minimised and restored,
+// the meal's time when Food Database is clicked. Each is read back from its table.
+TEST_F(TypedDatesTest, ATypedValueIsKeptWhenTheFocusGoesToAnotherWindowOrTheWindowIsMinimised) {
+    start(seedAnn, pelmo::programs::pelmo146Windows());
+    MainWindow& main = *program->mainWindow;
+    main.PickPerson("Ann");
+
+    {
+        SCOPED_TRACE("the exercise date, another program used");
+        ProgressTrackerWindow tracker(data());
+        activate(tracker);
+        auto* exercise = child<grid::GridView>(tracker, "ExView");
+        child<QTabWidget>(tracker, "cxPageControl1")->setCurrentWidget(exercise->parentWidget());
+        ASSERT_TRUE(data().Exercise.locate("Exercise", "Walking"));
+        QWidget* cell = openCell(*exercise, "Date");
+        ASSERT_NE(cell, nullptr);
+        typeOver(*cell, "21 Feb 2024");
+        QApplication::setActiveWindow(nullptr);
+        QApplication::processEvents();
+        activate(tracker);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(data().Exercise.editing()) << "the change is there to be posted";
+        clickButton(*exercise->navigator()->button(grid::Navigator::Post));
+        EXPECT_FALSE(data().Exercise.editing());
+        ASSERT_TRUE(data().Exercise.locate("Exercise", "Walking"));
+        EXPECT_EQ(data().Exercise.value("Date").toDate(), QDate(2024, 2, 21));
+    }
+    {
+        SCOPED_TRACE("the birth date, People minimised and restored");
+        PeopleWindow people(data(), pelmo::people::mainWindowHost(main), &main);
+        child<QTabWidget>(people, "cxPageControl1")->setCurrentWidget(child<QWidget>(people, "cxTabSheet2"));
+        activate(people);
+        ASSERT_TRUE(data().PersonDB.locate("Person", "Ann"));
+        auto* birth = child<QDateEdit>(people, "cxDBDateEdit1");
+        typeOver(*birth, "2005-05-05");
+        people.showMinimized();
+        QApplication::processEvents();
+        people.showNormal();
+        activate(people);
+        EXPECT_EQ(birth->date(), QDate(2005, 5, 5));
+        EXPECT_TRUE(data().PersonDB.editing()) << "the row is still in edit";
+        clickButton(*child<grid::Navigator>(people, "cxDBNavigator1")->button(grid::Navigator::Post));
+        EXPECT_FALSE(data().PersonDB.editing());
+        ASSERT_TRUE(data().PersonDB.locate("Person", "Ann"));
+        EXPECT_EQ(data().PersonDB.value("BirthDate").toDate(), QDate(2005, 5, 5));
+
+        // A text that cannot be read is given up by the navigator's Cancel at once, as by Escape, and a
+        // press on the disabled Next asks nothing: the typing goes on.
+        dialogs.clearLog();
+        auto* navigator = child<grid::Navigator>(people, "cxDBNavigator1");
+        typeOver(*birth, "2024-13-45");
+        ASSERT_FALSE(navigator->button(grid::Navigator::Next)->isEnabled());
+        pressThroughTheWindow(*navigator->button(grid::Navigator::Next));
+        EXPECT_EQ(birth->text(), "2024-13-45");
+        pressThroughTheWindow(*navigator->button(grid::Navigator::Cancel));
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_FALSE(data().PersonDB.editing()) << "the row's edit is cancelled by one click";
+        EXPECT_EQ(birth->date(), QDate(2005, 5, 5));
+        EXPECT_EQ(birth->text(), "2005-05-05");
+    }
+    {
+        SCOPED_TRACE("the meal's time, Food Database clicked");
+        FoodDatabaseWindow* foods = nullptr;
+        for (const auto& window : program->windows)
+            if (auto* made = qobject_cast<FoodDatabaseWindow*>(window.get())) foods = made;
+        ASSERT_NE(foods, nullptr);
+        foods->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(foods));
+        activate(main);
+        auto* view = child<grid::GridView>(main, "MealsView");
+        ASSERT_TRUE(data().Meals.locate("Food", "Apples"));
+        QWidget* cell = openCell(*view, "Time");
+        ASSERT_NE(cell, nullptr);
+        // Read alike whichever clock the cell shows (earlier tests may leave it on 24 hours).
+        typeOver(*cell, "9:10");
+        pressThroughTheWindow(*child<QLineEdit>(*foods, "cxTextEdit1"));
+        activate(*foods);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(data().Meals.value("Time").toDateTime().toString(Qt::ISODate), "2024-03-05T09:10:00Z");
+        // Last: the main window's close asks about a change not posted yet, and the program ends.
+        if (data().Meals.editing()) dialogs.answerYes();
+        main.windowHandle()->close();
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0) << "no question about the change";
+        program.reset();
+        DataModule stored;
+        ASSERT_TRUE(stored.Meals.locate("Food", "Apples"));
+        EXPECT_EQ(stored.Meals.value("Time").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(9, 10), Qt::UTC));
     }
 }
