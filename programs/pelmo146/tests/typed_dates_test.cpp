@@ -472,11 +472,13 @@ TEST_F(TypedDatesTest, ATypedValueIsKeptWhenTheFocusGoesToAnotherWindowOrTheWind
         auto* view = child<grid::GridView>(main, "MealsView");
         ASSERT_TRUE(data().Meals.locate("Food", "Apples"));
         QWidget* cell = openCell(*view, "Time");
+        QApplication::processEvents(); // the main window's activation, which the showing of Food Database may still hold back
         ASSERT_NE(cell, nullptr);
         // Read alike whichever clock the cell shows (earlier tests may leave it on 24 hours).
         typeOver(*cell, "9:10");
         pressThroughTheWindow(*child<QLineEdit>(*foods, "cxTextEdit1"));
         activate(*foods);
+        QApplication::processEvents(); // the focus leaving the cell as Food Database becomes active
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
         EXPECT_EQ(data().Meals.value("Time").toDateTime().toString(Qt::ISODate), "2024-03-05T09:10:00Z");
         // Last: the main window's close asks about a change not posted yet, and the program ends.
