@@ -147,6 +147,7 @@ struct Block {
     int opensGroup = -1, closesGroup = -1; // for headers printed again after a page break
     // The page footer as it reads while this block's row is current; null when it reads no row.
     std::shared_ptr<const FooterAsOf> footer;
+    const Band* band = nullptr; // what it prints, to name it when it cannot be placed
 
     // The lowest point its items reach, which may lie below its height.
     qint64 reach() const {
@@ -599,36 +600,43 @@ void Pager::placeKeep(Unit& keep) {
 
 namespace {
 
-// The block's items above `height`, cut off there: what a page shows of a band too tall for it.
-Block cutAt(const Block& block, qint64 height) {
-    Block part;
-    part.height = height;
-    part.footer = block.footer;
-    for (size_t i = 0; i < block.items.size(); ++i) {
-        DrawItem item = block.items[i];
-        if (item.box.y >= height) continue;
-        item.box.height = std::min(item.box.height, height - item.box.y);
-        part.take(block, i, std::move(item));
-    }
-    part.outline = block.outline;
-    part.opensGroup = block.opensGroup;
-    part.closesGroup = block.closesGroup;
-    return part;
+// Shapes and lines (a frame, a rule beside a memo) run on across a split; everything else that
+// a split would cross goes on whole with the rest.
+bool runsAcross(const DrawItem& item) {
+    return item.kind == ItemKind::Shape || item.kind == ItemKind::Line;
 }
 
 // Where a block may be split to fit `room`: the lowest line end within it that leaves the rest
-// something to show (a line of another size that runs across it goes on with the rest), and
-// how far the rest moves up: to that line end or to the top of the first line running across it.
+// something to show (a line of another size, a picture or a chart that runs across it goes on
+// with the rest), and how far the rest moves up: to that line end or to the top of the first
+// item running across it.
 std::optional<std::pair<qint64, qint64>> splitPoint(const Block& block, qint64 room) {
     for (auto cut = block.cuts.rbegin(); cut != block.cuts.rend(); ++cut) {
         if (*cut <= 0 || *cut > room) continue;
         qint64 rise = *cut;
         for (const DrawItem& item : block.items)
-            if (item.kind == ItemKind::Text && item.box.y < *cut && item.box.y + item.box.height > *cut)
+            if (!runsAcross(item) && item.box.y < *cut && item.box.y + item.box.height > *cut)
                 rise = std::min(rise, item.box.y);
         if (rise > 0) return std::pair{*cut, rise};
     }
     return std::nullopt;
+}
+
+QString bandWords(const Band* band) {
+    switch (band ? band->kind : BandKind::Detail) {
+    case BandKind::Title: return QStringLiteral("title band");
+    case BandKind::PageHeader: return QStringLiteral("page header");
+    case BandKind::GroupHeader: return QStringLiteral("group header");
+    case BandKind::Detail: return QStringLiteral("detail band");
+    case BandKind::GroupFooter: return QStringLiteral("group footer");
+    case BandKind::Summary: return QStringLiteral("summary band");
+    case BandKind::PageFooter: return QStringLiteral("page footer");
+    }
+    return {};
+}
+
+QString millimetres(qint64 um) {
+    return QString::number(double(std::max<qint64>(0, um)) / 1000.0, 'f', 1);
 }
 
 } // namespace
@@ -636,31 +644,40 @@ std::optional<std::pair<qint64, qint64>> splitPoint(const Block& block, qint64 r
 void Pager::placeNow(Block block) {
     prepare(block);
     if (block.reach() > room() && hasContent()) newPage();
-    // Taller than what is left of an empty page: split between lines, or cut a fixed band at
-    // the page end.
+    // Taller than what is left of an empty page: split between lines. What cannot be split there
+    // is not printed cut: the page has less room than the design gave it (a page header that
+    // stretched, the group headers printed again above it).
+    const auto refuse = [&](qint64 height) {
+        throw TemplateError(def_.name,
+                            QStringLiteral("a %1 of %2 mm does not fit in the %3 mm a page has for it below its "
+                                           "page header and the group headers printed again on it: it would "
+                                           "print cut")
+                                .arg(bandWords(block.band), millimetres(height), millimetres(room())));
+    };
     while (block.height > room()) {
         const std::optional<std::pair<qint64, qint64>> split = splitPoint(block, room());
-        if (!split) {
-            Block part = cutAt(block, room());
-            put(part);
-            if (block.newPageAfter) breakPending_ = true;
-            glued_ = false;
-            return;
-        }
+        if (!split) refuse(block.height);
         const auto [cut, rise] = *split;
         Block part, rest;
         part.height = cut;
         rest.height = block.height - rise;
         part.footer = rest.footer = block.footer;
+        part.band = rest.band = block.band;
         rest.newPageAfter = block.newPageAfter;
         rest.closesGroup = block.closesGroup;
         part.opensGroup = block.opensGroup;
         part.outline = block.outline;
         for (size_t i = 0; i < block.items.size(); ++i) {
             DrawItem item = block.items[i];
-            const bool above = item.kind == ItemKind::Text ? item.box.y + item.box.height <= cut : item.box.y < cut;
-            if (above) {
-                item.box.height = std::min(item.box.height, cut - item.box.y);
+            const qint64 bottom = item.box.y + item.box.height;
+            if (runsAcross(item) && item.box.y < cut && bottom > cut) {
+                DrawItem below = item;
+                item.box.height = cut - item.box.y;
+                part.take(block, i, std::move(item));
+                below.box.y = cut - rise;
+                below.box.height = bottom - cut;
+                rest.take(block, i, std::move(below));
+            } else if (bottom <= cut) {
                 part.take(block, i, std::move(item));
             } else {
                 item.box.y -= rise;
@@ -673,13 +690,8 @@ void Pager::placeNow(Block block) {
         newPage();
         block = std::move(rest);
     }
-    // Items reaching below their band stop at the page's end all the same.
-    if (block.reach() > room()) {
-        Block part = cutAt(block, room());
-        part.height = block.height;
-        part.newPageAfter = block.newPageAfter;
-        block = std::move(part);
-    }
+    // Nor are items reaching below their band.
+    if (block.reach() > room()) refuse(block.reach());
     put(block);
     if (block.newPageAfter) breakPending_ = true;
     glued_ = false;
@@ -997,6 +1009,7 @@ Block Engine::partBlock(const Band& band, std::vector<const Component*> componen
                         qint64 height, BandHookContext& context) {
     Block block;
     block.height = height;
+    block.band = &band;
     // Components below a stretching memo move down by what it grew.
     std::stable_sort(components.begin(), components.end(),
                      [](const Component* a, const Component* b) { return a->rect.y() < b->rect.y(); });

@@ -11,12 +11,14 @@
 #include "platform/db/table.h"
 #include "platform/memdata/memtable.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -425,7 +427,7 @@ TEST_F(DayTables, ASubReportInAGroupHeaderFlowsInItsPlace) {
     EXPECT_EQ(doc->outline[2].text, "2024-05-03");
 }
 
-TEST(Layout, AFixedBandTallerThanThePageIsCutAtThePageEnd) {
+TEST(Layout, AFixedBandTallerThanThePageIsRefusedRatherThanPrintedCut) {
     Rows rows;
     rows.add("Ann", 1, "Breakfast", 1);
     rows.add("Bob", 1, "Lunch", 2);
@@ -433,11 +435,120 @@ TEST(Layout, AFixedBandTallerThanThePageIsCutAtThePageEnd) {
     def.body.bands = {band(BandKind::Detail, 100, {dataText("Top", "Rows_DB", "Person", 0), label("Past", "past the end", 0, 70)})};
     Pipelines pipelines;
     pipelines.add("Rows_DB", rows.table);
-    const std::optional<Document> doc = layout(def, pipelines, {});
-    ASSERT_TRUE(doc);
-    ASSERT_EQ(doc->pages.size(), 2u);
-    EXPECT_EQ(dumpPage(doc->pages[0]), QStringList({"page 1000 800", "text 100 100 300 50 Arial/10 Ann"}));
-    EXPECT_EQ(dumpPage(doc->pages[1]), QStringList({"page 1000 800", "text 100 100 300 50 Arial/10 Bob"}));
+    try {
+        layout(def, pipelines, {});
+        FAIL() << "laid out";
+    } catch (const TemplateError& e) {
+        EXPECT_EQ(e.message().toStdString(),
+                  "The report template \"Fixture\" cannot be used: a detail band of 75.0 mm does not fit in the "
+                  "60.0 mm a page has for it below its page header and the group headers printed again on it: it "
+                  "would print cut");
+    }
+}
+
+TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
+    // Each design passes the template check: its bands fit between its page header and footer as
+    // designed. Where the page has less room when printed, a row that cannot be split between
+    // lines is refused, never cut; one that can is split only between lines, with its picture whole.
+    const auto memoOf = [](int lines) {
+        QStringList words;
+        for (int i = 1; i <= lines; ++i) words << QStringLiteral("Line%1").arg(i);
+        return words.join(u'\n');
+    };
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG");
+    }
+    struct Case {
+        const char* what;
+        std::function<void(ReportDef&, Rows&)> design;
+        const char* refusal; // how the refusal starts; empty: printed
+    };
+    const Case cases[] = {
+        {"a group header printed again above a tall detail",
+         [](ReportDef& def, Rows& rows) {
+             for (int i = 0; i < 4; ++i) rows.add("Ann", 1, QStringLiteral("Meal %1").arg(i), i);
+             def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, true, {}}};
+             def.body.bands = {band(BandKind::GroupHeader, 30, {dataText("PersonName", "Rows_DB", "Person", 0)}, 0),
+                               band(BandKind::Detail, 35, {dataText("MealText", "Rows_DB", "Meal", 0),
+                                                           label("Under", "under", 0, 30)})};
+         },
+         "a detail band of 35.0 mm does not fit in the 30.0 mm a page has for it below its page header and the "
+         "group headers printed again on it: it would print cut"},
+        {"a page header that stretched",
+         [&](ReportDef& def, Rows& rows) {
+             rows.add("Ann", 1, "Breakfast", 1);
+             Component head = at(ComponentKind::Memo, "Head", 0, 0, 80, 5);
+             head.text = memoOf(8);
+             head.stretch = true;
+             Band header = band(BandKind::PageHeader, 5, {head});
+             header.stretch = true;
+             def.body.bands = {header, band(BandKind::Detail, 35, {dataText("MealText", "Rows_DB", "Meal", 0),
+                                                                   label("Under", "under", 0, 30)})};
+         },
+         "a detail band of 35.0 mm does not fit in the "},
+        {"a picture beside a memo split over pages",
+         [&](ReportDef& def, Rows& rows) {
+             rows.add(memoOf(20), 1, "Breakfast", 1);
+             Component memo = at(ComponentKind::DataMemo, "Notes", 0, 0, 40, 5);
+             memo.pipeline = "Rows_DB";
+             memo.field = "Person";
+             memo.stretch = true;
+             // Across the first line end that fits the page, as the frame around them is.
+             Component image = at(ComponentKind::Image, "Picture", 45, 45, 30, 14);
+             image.image = jpeg;
+             Component frame = at(ComponentKind::Shape, "Frame", 0, 0, 80, 59);
+             Band detail = band(BandKind::Detail, 59, {memo, image, frame});
+             detail.stretch = true;
+             def.body.bands = {detail};
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows rows(true);
+        ReportDef def = smallPage("Rows_DB");
+        c.design(def, rows);
+        Pipelines pipelines;
+        pipelines.add("Rows_DB", rows.table);
+        check(def, pipelines);
+        std::optional<Document> doc;
+        try {
+            doc = layout(def, pipelines, {});
+        } catch (const TemplateError& e) {
+            const QString refusal = QStringLiteral("The report template \"Fixture\" cannot be used: ") + c.refusal;
+            EXPECT_TRUE(*c.refusal && e.message().startsWith(refusal)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith("it would print cut")) << e.message().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(doc);
+        EXPECT_STREQ(c.refusal, "") << "printed " << doc->pages.size() << " pages";
+        // Every text and picture whole, within the page's margins, as designed.
+        QStringList texts;
+        int pictures = 0, frames = 0;
+        for (const Page& page : doc->pages)
+            for (const DrawItem& item : page.items) {
+                EXPECT_LE(item.box.y + item.box.height, page.height - micrometres(10)) << item.text.toStdString();
+                if (item.kind == ItemKind::Text) {
+                    // A memo's line is as high as its font's line; a label as designed.
+                    const qint64 line = doc->pages[0].items[0].box.height;
+                    EXPECT_TRUE(item.box.height == line || item.box.height == micrometres(5)) << item.text.toStdString();
+                    texts << item.text;
+                }
+                if (item.kind == ItemKind::Image) {
+                    EXPECT_EQ(item.box.height, micrometres(14));
+                    ++pictures;
+                }
+                if (item.kind == ItemKind::Shape) ++frames;
+            }
+        EXPECT_EQ(texts, memoOf(20).split(u'\n'));
+        EXPECT_EQ(pictures, 1);
+        EXPECT_GE(frames, 2) << "the frame goes on over each page the band does";
+    }
 }
 
 namespace {
