@@ -11,6 +11,7 @@
 #include "platform/grid/field_link.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/full_disk.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
@@ -309,9 +310,13 @@ void TotalsGraphWindow::saveChartsAndRelease() {
         const QString path = chartFilePath(n);
         if (saveCharts_) {
             // Written beside the old file and then put in its place, so a failed write keeps the
-            // last design.
-            if (!chart::saveChartFile(views[i]->chart(), path))
-                Dialogs::instance().error(QStringLiteral("Could not save Chart%1: ").arg(n) + path);
+            // last design; a full disk is said once for all the designs, as of other settings.
+            if (!chart::saveChartFile(views[i]->chart(), path)) {
+                if (pelmo::ui::diskTooFullFor(path))
+                    pelmo::ui::sayDiskFull(pelmo::ui::settingsDiskFullMessage(path));
+                else
+                    Dialogs::instance().error(QStringLiteral("Could not save Chart%1: ").arg(n) + path);
+            }
         } else if (QFile::exists(path) && !QFile::remove(path)) {
             Dialogs::instance().error(QStringLiteral("Could not delete Chart%1: ").arg(n) + path);
         }

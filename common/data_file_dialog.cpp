@@ -6,6 +6,7 @@
 #include "platform/grid/grid_files.h"
 #include "platform/memdata/memtable.h"
 #include "platform/memdata/table_image.h"
+#include "platform/ui/checked_file.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
@@ -60,7 +61,8 @@ std::optional<QStringList> askOpenFiles(const DataFileKind& kind, const QString&
 }
 
 void writeDataFile(const QString& path, const QByteArray& bytes) {
-    memdata::writeWholeFile(path, bytes);
+    const QString why = ui::writeChecked(path, bytes);
+    if (!why.isEmpty()) throw db::Error(why);
 }
 
 void sayUnwritableText(const memdata::UnwritableText& text, const QString& path) {

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace pelmo::common {
@@ -24,15 +23,10 @@ std::optional<QStringList> readTextLines(const QString& path) {
     return text.split(QLatin1Char('\n'));
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-bool writeTextFile(const QString& path, const QString& text) {
+QString writeTextFile(const QString& path, const QString& text) {
     QByteArray bytes = text.toUtf8();
     if (!bytes.isEmpty()) bytes.append('\n');
-    return writeWholeFile(path, bytes);
+    return ui::writeChecked(path, bytes);
 }
 
 QString printLines(QPrinter& printer, const QStringList& lines, const QFont& font) {

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <optional>
 
-class QByteArray;
 class QFont;
 class QPrinter;
 
@@ -14,10 +13,9 @@ namespace pelmo::common {
 // the file cannot be read.
 std::optional<QStringList> readTextLines(const QString& path);
 
-// Writes the file whole or not at all (an existing file keeps its old contents on failure).
-bool writeWholeFile(const QString& path, const QByteArray& bytes);
-// A memo's text as a file: UTF-8, its lines each ended.
-bool writeTextFile(const QString& path, const QString& text);
+// A memo's text as a file: UTF-8, its lines each ended; written whole or not at all
+// (pelmo::ui::writeChecked). Empty when written, otherwise why not.
+QString writeTextFile(const QString& path, const QString& text);
 
 // Lines on the printer in one font, tabs expanded, as many pages as they need; a printer set to print
 // to a file writes it whole or not at all (pelmo::ui::printChecked). Empty when printed, otherwise why

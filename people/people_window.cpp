@@ -892,8 +892,8 @@ void PeopleWindow::saveMemo() {
     options.overwritePrompt = true;
     const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().saveFile(options);
     if (!choice) return;
-    if (!pelmo::common::writeTextFile(choice->path, memo->toPlainText()))
-        Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
+    const QString why = pelmo::common::writeTextFile(choice->path, memo->toPlainText());
+    if (!why.isEmpty()) Dialogs::instance().error(why);
 }
 
 void PeopleWindow::pickMemoFont() {

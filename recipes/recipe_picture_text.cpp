@@ -135,8 +135,8 @@ void saveRecipeTextToFile(RecipeChestWindow& chest) {
     options.overwritePrompt = true;
     const std::optional<ui::FileChoice> choice = Dialogs::instance().saveFile(options);
     if (!choice) return;
-    if (!common::writeTextFile(choice->path, chest.instructionsMemo()->toPlainText()))
-        Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
+    const QString why = common::writeTextFile(choice->path, chest.instructionsMemo()->toPlainText());
+    if (!why.isEmpty()) Dialogs::instance().error(why);
 }
 
 QStringList recipePrintLines(DataModule& data, const QStringList& instructions, bool withIngredients) {

@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -174,11 +173,9 @@ void ProgressReportViewer::setReport(const ReportLines& lines) {
 }
 
 bool ProgressReportViewer::saveRtf(const QString& path) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(reportRtf(*reportText->document())) >= 0 &&
-        file.commit())
-        return true;
-    Dialogs::instance().error(QStringLiteral("Could not save ") + QDir::toNativeSeparators(path));
+    const QString why = ui::writeChecked(path, reportRtf(*reportText->document()));
+    if (why.isEmpty()) return true;
+    Dialogs::instance().error(why);
     return false;
 }
 

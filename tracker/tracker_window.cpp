@@ -16,6 +16,7 @@
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/full_disk.h"
 #include "platform/ui/escape_cancels_edit.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_dialog.h"
@@ -723,11 +724,15 @@ void ProgressTrackerWindow::finishClosing() {
 
     const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
     if (SaveTrackerChart == 1) {
-        QFile::remove(chartFile);
-        if (!chart::saveChartFile(trackerChart->chart(), chartFile))
-            Dialogs::instance().error(QStringLiteral("Could not save Chart1: ") +
-                                      QDir::toNativeSeparators(pelmo::ui::ProgramFolder::path() + QLatin1Char('/')) +
-                                      ChartFile);
+        // The new design takes the old one's place only once written whole: a failed write keeps it.
+        if (!chart::saveChartFile(trackerChart->chart(), chartFile)) {
+            if (pelmo::ui::diskTooFullFor(chartFile))
+                pelmo::ui::sayDiskFull(pelmo::ui::settingsDiskFullMessage(chartFile));
+            else
+                Dialogs::instance().error(
+                    QStringLiteral("Could not save Chart1: ") +
+                    QDir::toNativeSeparators(pelmo::ui::ProgramFolder::path() + QLatin1Char('/')) + ChartFile);
+        }
     } else {
         QFile::remove(chartFile);
     }

@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/memdata/ansi.h"
 #include "platform/memdata/memtable.h"
+#include "platform/ui/checked_file.h"
 #include "schema/columns.h"
 
 #include <QDir>
@@ -69,7 +70,8 @@ QByteArray chestFileBytes(qint32 magic, const QString& title, const QByteArray& 
 
 void writeChestFile(const QString& fileName, qint32 magic, const QString& title, const QByteArray& master,
                     const QByteArray& detail) {
-    memdata::writeWholeFile(fileName, chestFileBytes(magic, title, master, detail));
+    const QString why = ui::writeChecked(fileName, chestFileBytes(magic, title, master, detail));
+    if (!why.isEmpty()) throw db::Error(why);
 }
 
 ChestFile readChestFile(const QString& fileName, qint32 magic) {

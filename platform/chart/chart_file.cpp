@@ -1,9 +1,9 @@
 #include "platform/chart/chart_file.h"
 
 #include "platform/chart/chart.h"
+#include "platform/ui/checked_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <array>
 #include <map>
 #include <stdexcept>
@@ -414,12 +414,9 @@ bool readChartDefinition(const QByteArray& text, Chart& chart, QString* error) {
 }
 
 bool saveChartFile(const Chart& chart, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writeChartDefinition(chart)) < 0 || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    const QString why = pelmo::ui::writeChecked(path, writeChartDefinition(chart));
+    if (error) *error = why;
+    return why.isEmpty();
 }
 
 bool loadChartFile(Chart& chart, const QString& path, QString* error) {

@@ -1,7 +1,7 @@
 #include "export.h"
 #include "markup_text.h"
+#include "platform/ui/checked_file.h"
 #include "biff4.h"
-#include <QSaveFile>
 #include <cmath>
 
 namespace grid {
@@ -228,9 +228,8 @@ QByteArray exportBytes(ExportFormat format, const ExportSource& source) {
 
 void exportToFile(ExportFormat format, const ExportSource& source, const QString& path) {
     const QByteArray bytes = exportBytes(format, source);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ExportError(QStringLiteral("Could not write the file %1: %2").arg(path, file.errorString()));
+    const QString why = pelmo::ui::writeChecked(path, bytes);
+    if (!why.isEmpty()) throw ExportError(why);
 }
 
 QString excelTooManyRows(int rows, int most) {

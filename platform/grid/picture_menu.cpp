@@ -3,13 +3,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/row_write.h"
+#include "platform/ui/checked_file.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/menu_table.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QSaveFile>
 
 namespace grid {
 
@@ -92,9 +92,8 @@ void PictureMenu::saveAs() {
     options.overwritePrompt = true;
     const std::optional<pelmo::ui::FileChoice> choice = pelmo::ui::Dialogs::instance().saveFile(options);
     if (!choice) return;
-    QSaveFile file(choice->path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size() || !file.commit())
-        pelmo::ui::Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
+    const QString why = pelmo::ui::writeChecked(choice->path, stored);
+    if (!why.isEmpty()) pelmo::ui::Dialogs::instance().error(why);
 }
 
 } // namespace grid

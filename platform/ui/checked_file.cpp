@@ -40,6 +40,16 @@ QString commitChecked(QSaveFile& file, CheckedWrites& writes, const QString& pat
     return {};
 }
 
+QString writeChecked(const QString& path, QByteArrayView bytes) {
+    // Said in words of our own: the system would say only that the file cannot be opened.
+    if (QFileInfo(path).isDir()) return fileNotWritten(path, QStringLiteral("a folder has that name"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    CheckedWrites writes(file);
+    writes.write(bytes.data(), bytes.size());
+    return commitChecked(file, writes, path);
+}
+
 QString printChecked(QPrinter& printer, const std::function<QString(QPagedPaintDevice&)>& print) {
     if (printer.outputFormat() != QPrinter::PdfFormat) return print(printer);
     // Qt's own print to a PDF writes straight over the file and says nothing of a write that failed:

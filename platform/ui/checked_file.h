@@ -3,6 +3,7 @@
 // to a PDF): into a file beside its name that takes the name only when everything written reached
 // it, so that the file is whole or not there at all and an earlier file of that name stays as it
 // was. A failure says why, and a disk that ran out of room says that the disk is full.
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 #include <functional>
@@ -51,6 +52,10 @@ private:
 // Gives `file` its name when all written to it through `writes` reached it; otherwise drops it and
 // says why. Empty when the file has its name.
 QString commitChecked(QSaveFile& file, CheckedWrites& writes, const QString& path);
+
+// Writes `bytes` as the whole file `path` the way above. Empty when written, otherwise why not: an
+// earlier file of that name is then as it was.
+QString writeChecked(const QString& path, QByteArrayView bytes);
 
 // Prints through `print`, which prints on the device it is given and returns why it could not (empty
 // when it could). A printer set to print to a file prints on a PDF of that file written as above;

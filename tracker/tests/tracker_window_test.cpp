@@ -9,6 +9,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
 #include "tracker/tracker_chart.h"
+#include "testsupport/small_disk.h"
 #include "tracker_window_fixture.h"
 
 #include <QAction>
@@ -168,6 +169,31 @@ TEST_F(TrackerWindowTest, AChartFileWithoutTheDesignsSeriesIsRefusedAndTheDesign
     open();
     EXPECT_EQ(dialogs.texts(), QStringList{"Could not load Chart1 from " + path("PMPChrt1146.tee")});
     EXPECT_EQ(form->findChild<chart::ChartView*>("Chart1")->chart().seriesCount(), TrackerSeriesCount);
+}
+
+TEST_F(TrackerWindowTest, AChartDesignThatCannotBeSavedOnAFullDiskKeepsTheEarlierOneAndSaysSoOnce) {
+    pelmo::test::SmallDisk disk("4m");
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk on this machine (" << disk.why() << ")";
+    addWorkedExamplePerson();
+    open();
+    // The settings go to a folder on the small disk, where an earlier design waits.
+    const QString folder = ui::ProgramFolder::path();
+    ui::ProgramFolder::setPath(disk.path());
+    const QString design = path("PMPChrt1146.tee");
+    const QByteArray earlier("the design saved before");
+    {
+        QFile file(design);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+    }
+    ASSERT_TRUE(disk.fill(0));
+    form->close();
+    form.reset();
+    ui::ProgramFolder::setPath(folder);
+    QFile kept(design);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_EQ(dialogs.texts(), QStringList{"The settings could not be saved in " +
+                                           QDir::toNativeSeparators(disk.path()) + ": the disk is full."});
 }
 
 TEST_F(TrackerWindowTest, APictureThatCannotBeDecodedLeavesTheWeightsPictureEmpty) {
