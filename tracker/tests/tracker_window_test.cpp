@@ -8,8 +8,8 @@
 #include "common/report_starter.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
-#include "tracker/tracker_chart.h"
 #include "testsupport/small_disk.h"
+#include "tracker/tracker_chart.h"
 #include "tracker_window_fixture.h"
 
 #include <QAction>
