@@ -178,11 +178,14 @@ std::unique_ptr<report::SpooledPages> layoutWithDataSets(const report::ReportDef
 
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,
                  const report::ViewOptions& options, QWidget* parent, const QDateTime& printTime) {
-    {
-        const std::unique_ptr<report::SpooledPages> pages = layoutReport(def, pipelines, hooks, parent, printTime);
-        if (!pages) return false;
-        report::Viewer::instance().showPages(*pages, options);
-    }
+    return usePages(layoutReport(def, pipelines, hooks, parent, printTime),
+                    [&](report::SpooledPages& pages) { report::Viewer::instance().showPages(pages, options); });
+}
+
+bool usePages(std::unique_ptr<report::SpooledPages> pages, const std::function<void(report::SpooledPages&)>& use) {
+    if (!pages) return false;
+    use(*pages);
+    pages.reset();
     giveBackFreedMemory();
     return true;
 }

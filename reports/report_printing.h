@@ -5,6 +5,7 @@
 #include "platform/report/spool.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -38,6 +39,10 @@ std::unique_ptr<report::SpooledPages> layoutReport(const report::ReportDef& def,
 std::unique_ptr<report::SpooledPages> layoutWithDataSets(const report::ReportDef& def,
                                                          report::Pipelines& pipelines, db::Connection& readOnly,
                                                          const report::Hooks& hooks, QWidget* parent = nullptr);
+
+// Hands laid-out pages to `use` (a preview, a print), then lets them go and gives their room back to
+// the system; false when there are none (the layout was cancelled).
+bool usePages(std::unique_ptr<report::SpooledPages> pages, const std::function<void(report::SpooledPages&)>& use);
 
 // layoutReport, then the current viewer shows it, and what it held is given back once it closes;
 // false when the user cancelled, and nothing shows.

@@ -53,33 +53,21 @@ void TemplateReport::load(const QString& name) {
 
 bool TemplateReport::print(QWidget* parent) {
     if (!loaded_) throw std::logic_error("no template is loaded");
-    {
-        const std::unique_ptr<report::SpooledPages> pages = layoutOverModule(dm_, *loaded_, hooks_, parent);
-        if (!pages) return false;
+    return usePages(layoutOverModule(dm_, *loaded_, hooks_, parent), [&](report::SpooledPages& pages) {
         report::Viewer::instance().showPages(
-            *pages, {reportTitle(*loaded_), QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
-    }
-    // The pages went with the preview: their room goes back to the system as it closes.
-    giveBackFreedMemory();
-    return true;
+            pages, {reportTitle(*loaded_), QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
+    });
 }
 
 void previewTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
-    {
-        const std::unique_ptr<report::SpooledPages> pages = layoutTemplate(dm, json, name, hooks);
-        if (!pages) return;
-        report::Viewer::instance().showPages(*pages, {name, QStringLiteral("ReportArchive"), report::Zoom::WholePage});
-    }
-    giveBackFreedMemory();
+    usePages(layoutTemplate(dm, json, name, hooks), [&](report::SpooledPages& pages) {
+        report::Viewer::instance().showPages(pages, {name, QStringLiteral("ReportArchive"), report::Zoom::WholePage});
+    });
 }
 
 void printTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
-    {
-        const std::unique_ptr<report::SpooledPages> pages = layoutTemplate(dm, json, name, hooks);
-        if (!pages) return;
-        report::printWithSetup(*pages, name);
-    }
-    giveBackFreedMemory();
+    usePages(layoutTemplate(dm, json, name, hooks),
+             [&](report::SpooledPages& pages) { report::printWithSetup(pages, name); });
 }
 
 } // namespace pelmo::reports

@@ -4,14 +4,14 @@
 #include "platform/ui/checked_file.h"
 #include "platform/ui/formats.h"
 
-#include <QFontMetricsF>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -925,9 +925,8 @@ bool saveImage(const Chart& chart, const QSize& size, const QString& path, QStri
         if (error) *error = why;
         return false;
     };
-    if (QFileInfo(path).isDir()) return failed(pelmo::ui::fileNotWritten(path, QStringLiteral("a folder has that name")));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failed(pelmo::ui::notWritten(file, path));
+    if (const QString why = pelmo::ui::openChecked(file); !why.isEmpty()) return failed(why);
     pelmo::ui::CheckedWrites writes(file);
     QImageWriter writer(&writes, QFileInfo(path).suffix().toLower().toLatin1());
     // Bitmaps carry no alpha channel.

@@ -4,6 +4,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_file.h"
 #include "platform/imaging/jpeg.h"
+#include "platform/ui/checked_file.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/full_disk.h"
 #include "platform/ui/program_folder.h"
@@ -343,7 +344,15 @@ public:
         return b;
     }
     // Decoded from the piece read: a copy of its bytes would be one more allocation per text.
-    QString string() {
+    QString string() { return decoded(stringBytes()); }
+    // A text's font family: a string, whose bytes are counted as a family the page names.
+    QString fontFamily() {
+        const QByteArrayView bytes = stringBytes();
+        if (!bytes.isEmpty()) countFontFamily(bytes);
+        return decoded(bytes);
+    }
+    // A string's bytes, as read: valid until the next read.
+    QByteArrayView stringBytes() {
         const quint32 n = u32();
         if (n > kMaxStringBytes)
             throw Refused{QStringLiteral("a text is longer than %1 bytes").arg(kMaxStringBytes)};
@@ -351,20 +360,10 @@ public:
         if (n == 0) return {};
         // UTF-16 takes at most two bytes for each byte of UTF-8.
         spend(2 * qint64(n) + kAllocationOverhead);
-        const char* bytes = take(n);
-        return checkingOnly_ ? QString() : QString::fromUtf8(QByteArrayView(bytes, n));
+        return QByteArrayView(take(n), n);
     }
-    // A text's font family: a string, whose bytes are counted as a family the page names.
-    QString fontFamily() {
-        const quint32 n = u32();
-        if (n > kMaxStringBytes)
-            throw Refused{QStringLiteral("a text is longer than %1 bytes").arg(kMaxStringBytes)};
-        if (qint64(n) > left()) throw Refused{QStringLiteral("a text runs past the end of the file")};
-        if (n == 0) return {};
-        spend(2 * qint64(n) + kAllocationOverhead);
-        const char* bytes = take(n);
-        countFontFamily(QByteArrayView(bytes, n));
-        return checkingOnly_ ? QString() : QString::fromUtf8(QByteArrayView(bytes, n));
+    QString decoded(QByteArrayView bytes) const {
+        return checkingOnly_ || bytes.isEmpty() ? QString() : QString::fromUtf8(bytes);
     }
     // A count of records of at least `minBytes` each, checked against the bytes left.
     quint32 count(quint32 cap, qint64 minBytes, const char* what) {
@@ -836,15 +835,30 @@ quint32 checksum(quint32 sum, const QByteArray& bytes) {
     return quint32(crc32(sum, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
 }
 
+// An archive's head up to its page count, with a place for the checksum that follows the version
+// (filled once the contents are written), and where its fields stand.
+struct Head {
+    Writer w;
+    qsizetype checksumAt = 0, namedAt = 0, countAt = 0;
+};
+Head archiveHead(const QString& name) {
+    Head head;
+    head.w.bytes.append(kMagic, sizeof kMagic);
+    head.w.u32(kVersion);
+    head.checksumAt = head.w.bytes.size();
+    head.w.u32(0);
+    head.namedAt = head.w.bytes.size();
+    head.w.string(name);
+    head.countAt = head.w.bytes.size();
+    return head;
+}
+
 } // namespace
 
 QByteArray archiveBytes(const Document& document, const QString& name) {
-    Writer w;
-    w.bytes.append(kMagic, sizeof kMagic);
-    w.u32(kVersion);
-    const qsizetype checksumAt = w.bytes.size();
-    w.u32(0); // the checksum, once the contents are written
-    w.string(name);
+    Head head = archiveHead(name);
+    Writer& w = head.w;
+    const qsizetype checksumAt = head.checksumAt;
     w.u32(quint32(document.pages.size()));
     for (const Page& page : document.pages)
         writePage(w, page);
@@ -855,14 +869,9 @@ QByteArray archiveBytes(const Document& document, const QString& name) {
 
 QString writeArchive(const PageSource& pages, const QString& name, const QString& path, qint64 memoryBudget) {
     const int count = pages.pageCount();
-    Writer head;
-    head.bytes.append(kMagic, sizeof kMagic);
-    head.u32(kVersion);
-    const qsizetype checksumAt = head.bytes.size();
-    head.u32(0); // the checksum, once every page is written
-    const qsizetype namedAt = head.bytes.size();
-    head.string(name);
-    const qsizetype countAt = head.bytes.size();
+    Head made = archiveHead(name);
+    Writer& head = made.w;
+    const qsizetype checksumAt = made.checksumAt, namedAt = made.namedAt, countAt = made.countAt;
     head.u32(quint32(count));
     Writer outline;
     writeOutline(outline, pages.outline());
@@ -911,10 +920,8 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     if (!written || !write(outline.bytes) || !file.seek(checksumAt) || !write(sumBytes) || !file.commit()) {
         // A full disk fails a write without a reason of its own ("Unknown error"): it is told by
         // the room left, with the temporary file still there or given back after it.
-        const QString why =
-            pelmo::ui::diskTooFullFor(path, size) ? QStringLiteral("the disk is full") : file.errorString();
-        return QStringLiteral("The file \"%1\" could not be written: %2")
-            .arg(QDir::toNativeSeparators(path), why);
+        return pelmo::ui::fileNotWritten(
+            path, pelmo::ui::diskTooFullFor(path, size) ? QStringLiteral("the disk is full") : file.errorString());
     }
     return {};
 }
@@ -1162,15 +1169,11 @@ struct ArchiveStream::State {
 
 ArchiveStream::ArchiveStream(QIODevice& file, const QString& name) : state_(new State{file}) {
     State& s = *state_;
-    Writer w;
-    w.bytes.append(kMagic, sizeof kMagic);
-    w.u32(kVersion);
-    s.checksumAt = w.bytes.size();
-    w.u32(0); // the checksum, once every page is written
-    const qsizetype namedAt = w.bytes.size();
-    w.string(name);
-    s.countAt = w.bytes.size();
-    s.head = checksum(quint32(crc32(0, nullptr, 0)), w.bytes.sliced(namedAt));
+    Head head = archiveHead(name);
+    Writer& w = head.w;
+    s.checksumAt = head.checksumAt;
+    s.countAt = head.countAt;
+    s.head = checksum(quint32(crc32(0, nullptr, 0)), w.bytes.sliced(head.namedAt));
     w.u32(0); // the page count, once known
     s.rest = quint32(crc32(0, nullptr, 0));
     s.written = file.write(w.bytes) == w.bytes.size();

@@ -9,10 +9,10 @@
 
 #include <QByteArray>
 #include <QString>
-
-class QIODevice;
 #include <memory>
 #include <optional>
+
+class QIODevice;
 
 namespace report {
 

@@ -622,19 +622,6 @@ std::optional<std::pair<qint64, qint64>> splitPoint(const Block& block, qint64 r
     return std::nullopt;
 }
 
-QString bandWords(const Band* band) {
-    switch (band ? band->kind : BandKind::Detail) {
-    case BandKind::Title: return QStringLiteral("title band");
-    case BandKind::PageHeader: return QStringLiteral("page header");
-    case BandKind::GroupHeader: return QStringLiteral("group header");
-    case BandKind::Detail: return QStringLiteral("detail band");
-    case BandKind::GroupFooter: return QStringLiteral("group footer");
-    case BandKind::Summary: return QStringLiteral("summary band");
-    case BandKind::PageFooter: return QStringLiteral("page footer");
-    }
-    return {};
-}
-
 QString millimetres(qint64 um) {
     return QString::number(double(std::max<qint64>(0, um)) / 1000.0, 'f', 1);
 }
@@ -652,7 +639,8 @@ void Pager::placeNow(Block block) {
                             QStringLiteral("a %1 of %2 mm does not fit in the %3 mm a page has for it below its "
                                            "page header and the group headers printed again on it: it would "
                                            "print cut")
-                                .arg(bandWords(block.band), millimetres(height), millimetres(room())));
+                                .arg(block.band ? bandKindWords(block.band->kind) : QStringLiteral("band"), millimetres(height),
+                                     millimetres(room())));
     };
     while (block.height > room()) {
         const std::optional<std::pair<qint64, qint64>> split = splitPoint(block, room());

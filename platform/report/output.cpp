@@ -29,7 +29,6 @@ namespace {
 constexpr double kImageDpi = kPageImageDpi;
 constexpr int kSvgDpi = 96;
 
-QString failure(const QString& path, const QString& why) { return pelmo::ui::fileNotWritten(path, why); }
 
 struct FormatInfo {
     const char* filter;
@@ -51,25 +50,16 @@ FormatInfo formatInfo(ExportFormat format) {
 }
 
 using pelmo::ui::CheckedWrites;
+using pelmo::ui::commitChecked;
+using pelmo::ui::fileNotWritten;
 using pelmo::ui::notWritten;
-
-QString commit(QSaveFile& file, CheckedWrites& writes, const QString& path) {
-    return pelmo::ui::commitChecked(file, writes, path);
-}
+using pelmo::ui::openChecked;
 
 // Empty while the pages read are those the source began with; otherwise why the file at `path`
 // is not written, as what it would hold is not the report.
 QString pagesChanged(const PageSource& pages, const QString& path) {
     const QString why = pages.failure();
-    return why.isEmpty() ? QString() : failure(path, why);
-}
-
-QString writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
-    CheckedWrites writes(file);
-    writes.put(bytes);
-    return commit(file, writes, path);
+    return why.isEmpty() ? QString() : fileNotWritten(path, why);
 }
 
 // A name in the folder of `name`, made from it, that nothing there has.
@@ -88,7 +78,7 @@ QString unusedNameBeside(const QString& name) {
 QString openNewBeside(QFile& file, const QString& name) {
     do {
         file.setFileName(unusedNameBeside(name));
-        if (file.fileName().isEmpty()) return failure(name, QStringLiteral("no file could be made beside it"));
+        if (file.fileName().isEmpty()) return fileNotWritten(name, QStringLiteral("no file could be made beside it"));
     } while (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.exists());
     return file.isOpen() ? QString() : notWritten(file, name);
 }
@@ -112,14 +102,14 @@ public:
     // could; empty when the page is written, otherwise why not.
     QString write(int p, const std::function<bool(QIODevice&)>& draw) {
         const QString& name = names_[p];
-        if (QFileInfo(name).isDir()) return failure(name, QStringLiteral("a folder has that name"));
+        if (const QString why = pelmo::ui::folderInTheWay(name); !why.isEmpty()) return why;
         QFile file;
         if (const QString why = openNewBeside(file, name); !why.isEmpty()) return why;
         written_ << file.fileName();
         CheckedWrites writes(file);
         const bool drawn = draw(writes);
         if (!writes.whole()) return notWritten(file, name);
-        if (!drawn) return failure(name, QStringLiteral("the picture could not be made"));
+        if (!drawn) return fileNotWritten(name, QStringLiteral("the picture could not be made"));
         file.close();
         return file.error() == QFileDevice::NoError ? QString() : notWritten(file, name);
     }
@@ -136,9 +126,9 @@ public:
         };
         for (qsizetype p = 0; p < names_.size(); ++p) {
             const QFileInfo there(names_[p]);
-            if (there.isDir()) {
+            if (const QString why = pelmo::ui::folderInTheWay(names_[p]); !why.isEmpty()) {
                 undo(p);
-                return failure(names_[p], QStringLiteral("a folder has that name"));
+                return why;
             }
             if (there.exists() || there.isSymLink()) {
                 // The page keeps who may read and write the file it replaces.
@@ -147,13 +137,13 @@ public:
                 if (aside[p].isEmpty() || !QFile::rename(names_[p], aside[p])) {
                     aside[p].clear();
                     undo(p);
-                    return failure(names_[p], QStringLiteral("the file there could not be replaced"));
+                    return fileNotWritten(names_[p], QStringLiteral("the file there could not be replaced"));
                 }
             }
             if (!QFile::rename(written_[p], names_[p])) {
                 if (!aside[p].isEmpty()) QFile::rename(aside[p], names_[p]);
                 undo(p);
-                return failure(names_[p], QStringLiteral("the file could not be given its name"));
+                return fileNotWritten(names_[p], QStringLiteral("the file could not be given its name"));
             }
         }
         for (const QString& old : aside)
@@ -184,7 +174,7 @@ QString writePdf(const PageSource& pages, const QString& path, const QString& ti
     // A PDF has at least one page: that of a report with none would be blank.
     if (pages.pageCount() == 0) return nothingToPrint();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    if (const QString why = openChecked(file); !why.isEmpty()) return why;
     CheckedWrites writes(file);
     {
         const int count = pages.pageCount();
@@ -195,7 +185,7 @@ QString writePdf(const PageSource& pages, const QString& path, const QString& ti
         std::shared_ptr<const Page> before = count > 0 ? pages.page(0) : nullptr;
         if (before) writer.setPageLayout(pageLayout(*before));
         QPainter painter(&writer);
-        if (!painter.isActive()) return failure(path, QStringLiteral("the PDF could not be started"));
+        if (!painter.isActive()) return fileNotWritten(path, QStringLiteral("the PDF could not be started"));
         // The PDF embeds a picture once for each QImage it is given: what repeats (a logo in the
         // page header) stays decoded for the whole file, so that every page draws the same one.
         // Pictures are told apart by a hash of their bytes, so that finding the repeated ones
@@ -221,12 +211,12 @@ QString writePdf(const PageSource& pages, const QString& path, const QString& ti
                 if (item.kind == ItemKind::Image && seen.value(key(item.jpeg)) > 1) pictures.pin(item.jpeg);
             const QString fault = paintWholePage(
                 *page, p, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())), &pictures);
-            if (!fault.isEmpty()) return failure(path, fault);
+            if (!fault.isEmpty()) return fileNotWritten(path, fault);
             before = page;
         }
         painter.end();
     }
-    return commit(file, writes, path);
+    return commitChecked(file, writes, path);
 }
 
 QString writePdf(const Document& document, const QString& path, const QString& title) {
@@ -242,7 +232,7 @@ QString writeImages(const PageSource& pages, const QString& path, const char* fo
             return !image.isNull() && image.save(&file, format);
         });
         if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
-        if (!drawn.isEmpty()) return failure(written.names()[p], drawn);
+        if (!drawn.isEmpty()) return fileNotWritten(written.names()[p], drawn);
         if (!why.isEmpty()) return why;
     }
     if (const QString why = written.putInPlace(); !why.isEmpty()) return why;
@@ -256,7 +246,7 @@ QString writeImages(const Document& document, const QString& path, const char* f
 
 QString writeMarkup(const PageSource& pages, const QString& path, const QString& title, bool xhtml) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    if (const QString why = openChecked(file); !why.isEmpty()) return why;
     CheckedWrites writes(file);
     bool written = writes.put(markupHead(title, xhtml));
     for (int p = 0; written && p < pages.pageCount(); ++p) {
@@ -264,7 +254,7 @@ QString writeMarkup(const PageSource& pages, const QString& path, const QString&
         if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
     }
     if (written) writes.put(markupTail());
-    return commit(file, writes, path);
+    return commitChecked(file, writes, path);
 }
 
 QString writeMarkup(const Document& document, const QString& path, const QString& title, bool xhtml) {
@@ -290,7 +280,7 @@ QString writeRichText(const PageSource& pages, const QString& path) {
         head = rtf.head();
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    if (const QString why = openChecked(file); !why.isEmpty()) return why;
     CheckedWrites writes(file);
     bool written = body.seek(0) && writes.put(head);
     while (written && !body.atEnd()) {
@@ -301,9 +291,9 @@ QString writeRichText(const PageSource& pages, const QString& path) {
     if (!written && writes.whole()) {
         // The body could not be read back: the document is not whole.
         file.cancelWriting();
-        return failure(path, body.errorString());
+        return fileNotWritten(path, body.errorString());
     }
-    return commit(file, writes, path);
+    return commitChecked(file, writes, path);
 }
 
 QString writeRichText(const Document& document, const QString& path) {
@@ -314,7 +304,7 @@ QString writeSpreadsheet(const PageSource& pages, const QString& path) {
     QString error;
     const QByteArray bytes = spreadsheetDocument(pages, &error);
     if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
-    return error.isEmpty() ? writeWhole(path, bytes) : error;
+    return error.isEmpty() ? pelmo::ui::writeChecked(path, bytes) : error;
 }
 
 QString writeSpreadsheet(const Document& document, const QString& path) {
@@ -341,7 +331,7 @@ QString writeSvg(const PageSource& pages, const QString& path, const QString& ti
             return painter.end() && fault.isEmpty();
         });
         if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
-        if (!fault.isEmpty()) return failure(written.names()[p], fault);
+        if (!fault.isEmpty()) return fileNotWritten(written.names()[p], fault);
         if (!why.isEmpty()) return why;
     }
     if (const QString why = written.putInPlace(); !why.isEmpty()) return why;
@@ -437,7 +427,7 @@ QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark
                 const std::shared_ptr<const Page> page = pages.page(p - 1);
                 if (const QString why = pages.failure(); !why.isEmpty())
                     return target.isEmpty() ? QStringLiteral("The printing was stopped: %1").arg(why)
-                                            : failure(target, why);
+                                            : fileNotWritten(target, why);
                 // A printer keeps the sheet it started with: Qt cannot change it while printing.
                 if (!first) device.newPage();
                 first = false;

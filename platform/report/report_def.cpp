@@ -36,15 +36,6 @@ double PageDef::printableHeight() const {
 
 namespace {
 
-bool bandTallerThan(const ReportBody& body, double height) {
-    for (const Band& band : body.bands) {
-        if (band.height > height) return true;
-        for (const Component& c : band.components)
-            if (c.subReport && bandTallerThan(*c.subReport, height)) return true;
-    }
-    return false;
-}
-
 void keepBandsWithin(ReportBody& body, double height) {
     for (Band& band : body.bands) {
         band.height = std::min(band.height, height);
@@ -60,6 +51,8 @@ double pageBandsHeight(const ReportBody& body) {
     return height;
 }
 
+// The tallest band of the body and its sub-reports; of a report's own (`report`), its page header and
+// footer aside.
 double tallestBand(const ReportBody& body, bool report) {
     double tallest = 0;
     for (const Band& band : body.bands) {
@@ -101,8 +94,21 @@ bool bandsFitPage(const ReportDef& def) {
            def.page.printableHeight() + 1e-9;
 }
 
+QString bandKindWords(BandKind kind) {
+    switch (kind) {
+    case BandKind::Title: return QStringLiteral("title band");
+    case BandKind::PageHeader: return QStringLiteral("page header");
+    case BandKind::GroupHeader: return QStringLiteral("group header");
+    case BandKind::Detail: return QStringLiteral("detail band");
+    case BandKind::GroupFooter: return QStringLiteral("group footer");
+    case BandKind::Summary: return QStringLiteral("summary band");
+    case BandKind::PageFooter: return QStringLiteral("page footer");
+    }
+    return QStringLiteral("band");
+}
+
 bool bandsOverPage(const ReportDef& def) {
-    return bandTallerThan(def.body, def.page.printableHeight()) || pageBandsLeaveNoRoom(def);
+    return tallestBand(def.body, false) > def.page.printableHeight() || pageBandsLeaveNoRoom(def);
 }
 
 void fitBandsToPage(ReportDef& def) {

@@ -212,6 +212,9 @@ double bandRoom(const ReportDef& def);
 // least kMinBandHeight of the printable height, and no less than the tallest other band.
 bool bandsFitPage(const ReportDef& def);
 
+// What a band of `kind` is called in messages: "title band", "page header", "detail band", ...
+QString bandKindWords(BandKind kind);
+
 // The family a template's font is drawn with: the common Windows fonts by their metric twins.
 QString drawnFontFamily(const QString& family);
 

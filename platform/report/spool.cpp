@@ -37,6 +37,7 @@ struct SpooledPages::State {
     std::unique_ptr<ArchiveStream> stream;
     std::unique_ptr<ArchivePages> pages;
     int written = 0;
+    bool noTemporaryFile = false; // tried once: the pages are then held, as they come
     std::vector<OutlineEntry> outline;
     // What the archive's pages are given back with, by page: the page counts filled in after they
     // were written, and the charts as they were laid out (the chart held is the one that was
@@ -52,7 +53,10 @@ struct SpooledPages::State {
     // still held, when no temporary file can be made.
     bool startSpooling() {
         auto temporary = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("pelmo-pages-XXXXXX.raf")));
-        if (!temporary->open()) return false;
+        if (!temporary->open()) {
+            noTemporaryFile = true;
+            return false;
+        }
         file = std::move(temporary);
         stream = std::make_unique<ArchiveStream>(*file, name);
         for (Page& page : document.pages) write(page);
@@ -124,7 +128,7 @@ void SpooledPages::add(Page page) {
     if (s.spooled()) return s.write(page);
     s.held += heldBytes(page);
     s.document.pages.push_back(std::move(page));
-    if (s.held > s.heldLimit) s.startSpooling();
+    if (s.held > s.heldLimit && !s.noTemporaryFile) s.startSpooling();
 }
 
 void SpooledPages::fill(int page, size_t item, const QString& text) {

@@ -30,6 +30,17 @@ qint64 CheckedWrites::writeData(const char* data, qint64 size) {
     return size;
 }
 
+QString folderInTheWay(const QString& path) {
+    return QFileInfo(path).isDir() ? fileNotWritten(path, QStringLiteral("a folder has that name")) : QString();
+}
+
+QString openChecked(QSaveFile& file) {
+    const QString path = file.fileName();
+    if (const QString why = folderInTheWay(path); !why.isEmpty()) return why;
+    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    return {};
+}
+
 QString commitChecked(QSaveFile& file, CheckedWrites& writes, const QString& path) {
     if (!writes.whole()) {
         const QString why = notWritten(file, path);
@@ -41,10 +52,8 @@ QString commitChecked(QSaveFile& file, CheckedWrites& writes, const QString& pat
 }
 
 QString writeChecked(const QString& path, QByteArrayView bytes) {
-    // Said in words of our own: the system would say only that the file cannot be opened.
-    if (QFileInfo(path).isDir()) return fileNotWritten(path, QStringLiteral("a folder has that name"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    if (const QString why = openChecked(file); !why.isEmpty()) return why;
     CheckedWrites writes(file);
     writes.write(bytes.data(), bytes.size());
     return commitChecked(file, writes, path);
@@ -56,9 +65,8 @@ QString printChecked(QPrinter& printer, const std::function<QString(QPagedPaintD
     // the same PDF is written here through the checked way instead.
     const QString path = printer.outputFileName();
     if (path.isEmpty()) return QStringLiteral("The printing could not be started: no file was named to print to.");
-    if (QFileInfo(path).isDir()) return fileNotWritten(path, QStringLiteral("a folder has that name"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return notWritten(file, path);
+    if (const QString why = openChecked(file); !why.isEmpty()) return why;
     CheckedWrites writes(file);
     QString why;
     {

@@ -49,6 +49,13 @@ private:
     qint64 count_ = 0;
 };
 
+// Why `path` cannot be written when a folder has that name, in words of our own (the system says only
+// that the file cannot be opened); empty otherwise.
+QString folderInTheWay(const QString& path);
+
+// Opens `file` to be written as its name; empty when open, otherwise why not.
+QString openChecked(QSaveFile& file);
+
 // Gives `file` its name when all written to it through `writes` reached it; otherwise drops it and
 // says why. Empty when the file has its name.
 QString commitChecked(QSaveFile& file, CheckedWrites& writes, const QString& path);

@@ -41,8 +41,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>

@@ -317,14 +317,14 @@ QString mm(double height) {
 
 // A new band of `kind` in `body`, as tall as such a band starts, or as the page leaves it; a page
 // without room for the least band refuses it rather than making another band lower.
-Band newBand(const ReportDef& def, const report::ReportBody& body, BandKind kind, const QString& caption) {
+Band newBand(const ReportDef& def, const report::ReportBody& body, BandKind kind) {
     const double limit = bandLimit(def, body, kind);
     if (limit < ReportDesign::MinBandHeight - 1e-9)
         throw std::runtime_error(
             QStringLiteral("The %1 cannot be added: the page has %2 mm left for it beside the other bands, "
                            "and a band is at least %3 mm high. Make the page header, the page footer or the "
                            "tallest band lower first.")
-                .arg(caption, mm(limit), mm(ReportDesign::MinBandHeight))
+                .arg(report::bandKindWords(kind), mm(limit), mm(ReportDesign::MinBandHeight))
                 .toStdString());
     Band band;
     band.kind = kind;
@@ -332,18 +332,6 @@ Band newBand(const ReportDef& def, const report::ReportBody& body, BandKind kind
     return band;
 }
 
-QString bandName(BandKind kind) {
-    switch (kind) {
-    case BandKind::Title: return QStringLiteral("title");
-    case BandKind::Summary: return QStringLiteral("summary");
-    case BandKind::PageHeader: return QStringLiteral("page header");
-    case BandKind::PageFooter: return QStringLiteral("page footer");
-    case BandKind::GroupHeader: return QStringLiteral("group header");
-    case BandKind::GroupFooter: return QStringLiteral("group footer");
-    case BandKind::Detail: return QStringLiteral("detail band");
-    }
-    return {};
-}
 
 } // namespace
 
@@ -356,7 +344,7 @@ void ReportDesign::setBandOn(BandKind kind, bool on) {
         report::ReportBody& body = bodyOf(def, path_);
         auto& bands = body.bands;
         if (on && !body.band(kind)) {
-            bands.push_back(newBand(def, body, kind, bandName(kind)));
+            bands.push_back(newBand(def, body, kind));
         } else if (!on) {
             bands.erase(std::remove_if(bands.begin(), bands.end(), [&](const Band& b) { return b.kind == kind; }),
                         bands.end());
@@ -457,7 +445,7 @@ void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std
         for (size_t i = 0; i < groups.size(); ++i) {
             if (i < from.size() && from[i] >= 0) continue;
             for (BandKind kind : {BandKind::GroupHeader, BandKind::GroupFooter}) {
-                Band band = newBand(def, bodyOf(def, path_), kind, bandName(kind));
+                Band band = newBand(def, bodyOf(def, path_), kind);
                 band.group = int(i);
                 bands.push_back(band);
             }
