@@ -408,7 +408,7 @@ void BM_MealListToPdf(benchmark::State& state) {
     state.counters["pdf_kb"] = double(bytes) / 1024;
     state.counters["plain_pdf_kb"] = double(plainBytes) / 1024;
 }
-BENCHMARK(BM_MealListToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MealListToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // From the report's start to the preview showing its first page.
 void BM_PreviewFirstPage(benchmark::State& state) {

@@ -430,9 +430,16 @@ struct Painter {
             else
                 area.setTop(top + h);
         }
+        // A pie of thousands of slices lists them all, most past the chart's edge: the rows the
+        // chart's clip would hide are laid out but not drawn (into a PDF each would still be written).
+        const QRectF shown = p.clipBoundingRect();
         for (size_t i = 0; i < items.size(); ++i) {
             const Item& it = items[i];
             const QRectF box = boxes[i];
+            if (!shown.isEmpty() && !shown.intersects(box)) {
+                layout.legend.push_back({it.series, it.point, box, {}});
+                continue;
+            }
             double x = box.left();
             const double midY = box.center().y();
             QRectF check;
