@@ -906,10 +906,11 @@ TEST_F(TypedBoxTest, ATimeTypedAsDigitsOrAsShownIsTakenWhole) {
     showDialog();
     for (const auto& [typed, expected] :
          {std::pair{"1200", QTime(12, 0)}, std::pair{"07:30 pm", QTime(19, 30)},
-          std::pair{"645", QTime(6, 45)}}) {
+          std::pair{"645", QTime(6, 45)}, std::pair{"９:４５", QTime(9, 45)},
+          std::pair{"١٠:٣٠", QTime(10, 30)}}) {
         SCOPED_TRACE(typed);
         time->setTime(QTime(7, 0));
-        typeOver(time, QString::fromLatin1(typed));
+        typeOver(time, QString::fromUtf8(typed));
         QTest::keyClick(time, Qt::Key_Return);
         EXPECT_EQ(time->time(), expected);
     }
