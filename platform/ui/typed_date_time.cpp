@@ -244,43 +244,53 @@ size_t requiredParts(const Parts& parts) {
     return required == 0 ? std::min<size_t>(1, parts.size()) : required;
 }
 
-// Digits alone cut into `parts`: where there is a date, only as many digits as the box's own form as
-// digits has, with or without its seconds, every part at full width and the year of four digits (or
-// of two where the box shows two): a run of another length would be cut where the user did not mean
-// it ("2412101415" is not 2412-10-14 15:00). Lengths that two cuts share are read neither way. A time
-// alone is also read as "715" (7:15) or "7" (7:00).
-std::optional<Numbers> cutDigits(QStringView digits, const Parts& parts, bool timeOnly, bool twoDigitYear) {
+// Digits alone cut into `parts`, each way that gives a run of their length: where there is a date,
+// the box's own form as digits, with or without its seconds, every part at full width and the year of
+// four digits (or of two where the box shows two): a run of another length would be cut where the user
+// did not mean it ("2412101415" is not 2412-10-14 15:00). The same form with a year of two digits is
+// cut too where the box shows four, not to be taken but as the other reading of the same digits it is
+// to a user ("241210140509", 2024-12-10 14:05:09, is also the length of "yyyyMMddHHmm"). A time alone
+// is also read as "715" (7:15) or "7" (7:00).
+struct Cut {
+    Numbers numbers;
+    bool taken = true; // false: a year of two digits where the box shows four
+};
+using Cuts = Few<Cut>;
+
+Cuts cutDigits(QStringView digits, const Parts& parts, bool timeOnly, bool twoDigitYear) {
     const int length = int(digits.size());
-    Few<int> widths;
+    const auto cutBy = [&digits](const Few<int>& widths) {
+        Numbers cut;
+        int at = 0;
+        for (int width : widths) {
+            cut.push_back(digits.mid(at, width));
+            at += width;
+        }
+        return cut;
+    };
+    Cuts cuts;
     if (timeOnly) {
         static const Few<int> byLength[] = {{}, {1}, {2}, {1, 2}, {2, 2}, {1, 2, 2}, {2, 2, 2}};
-        if (length <= 6) widths = byLength[length];
-    } else {
-        const bool secondsLast = !parts.empty() && parts.back() == Part::Second;
-        for (int yearWidth : {4, 2}) {
-            if (yearWidth == 2 && !twoDigitYear) continue;
-            for (size_t count : {parts.size(), parts.size() - 1}) {
-                if (count < parts.size() && !secondsLast) continue;
-                int total = 0;
-                Few<int> tried;
-                for (size_t i = 0; i < count; ++i) {
-                    tried.push_back(parts[i] == Part::Year ? yearWidth : widthOf(parts[i]));
-                    total += tried.back();
-                }
-                if (total != length) continue;
-                if (!widths.empty()) return std::nullopt;
-                widths = tried;
+        if (length > 0 && length <= 6 && byLength[length].size() <= parts.size())
+            cuts.push_back({cutBy(byLength[length]), true});
+        return cuts;
+    }
+    const bool secondsLast = !parts.empty() && parts.back() == Part::Second;
+    const bool year = std::find(parts.begin(), parts.end(), Part::Year) != parts.end();
+    for (int yearWidth : {4, 2}) {
+        if (yearWidth == 2 && !year) continue;
+        for (size_t count : {parts.size(), parts.size() - 1}) {
+            if (count < parts.size() && !secondsLast) continue;
+            int total = 0;
+            Few<int> widths;
+            for (size_t i = 0; i < count; ++i) {
+                widths.push_back(parts[i] == Part::Year ? yearWidth : widthOf(parts[i]));
+                total += widths.back();
             }
+            if (total == length) cuts.push_back({cutBy(widths), yearWidth == 4 || twoDigitYear});
         }
     }
-    if (widths.empty() || widths.size() > parts.size()) return std::nullopt;
-    Numbers cut;
-    int at = 0;
-    for (int width : widths) {
-        cut.push_back(digits.mid(at, width));
-        at += width;
-    }
-    return cut;
+    return cuts;
 }
 
 // The box's section a part goes to, and how it is written as digits alone (the seconds are left out).
@@ -382,6 +392,20 @@ std::optional<Typed> cutTyped(const QString& whole, const Layout& layout, unsign
     return typed;
 }
 
+// The number a run of digits writes, each read as the digit it is in whatever script it is written
+// (full-width "１０", Arabic-Indic "١٠"); nullopt for anything else, so that no run is read as 0 for
+// not converting.
+std::optional<int> numberOf(QStringView digits) {
+    if (digits.isEmpty() || digits.size() > 9) return std::nullopt;
+    int number = 0;
+    for (const QChar digit : digits) {
+        const int value = digit.digitValue();
+        if (!digit.isDigit() || value < 0 || value > 9) return std::nullopt;
+        number = number * 10 + value;
+    }
+    return number;
+}
+
 // The numbers given to the parts one for one, with what the words name: nullopt when a part is missing
 // or left over, a number is too long for its part (or the year not of four digits where
 // `fourDigitYear`), the date or time does not exist, or the day named is not the date's.
@@ -397,7 +421,9 @@ std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const 
         if (digits.size() > (part == Part::Year ? 4 : 2) ||
             (part == Part::Year && (digits.size() == 3 || (fourDigitYear && digits.size() != 4))))
             return std::nullopt;
-        const int value = digits.toInt();
+        const auto number = numberOf(digits);
+        if (!number) return std::nullopt;
+        const int value = *number;
         switch (part) {
         case Part::Year:
             year = digits.size() <= 2 ? Formats::fullYear(value, currentYear) : value;
@@ -434,6 +460,20 @@ std::optional<Reading> assign(const Typed& typed, const Numbers& numbers, const 
     return Reading{QDateTime(date, time, Qt::UTC), last, timeTyped};
 }
 
+// Digits alone read in `parts` every way cutDigits cuts them: nullopt where no cut the box takes gives
+// a date and time, or where two cuts give different ones, a cut the box does not take among them.
+std::optional<Reading> readDigits(const Typed& typed, const Cuts& cuts, const Parts& parts, int currentYear) {
+    std::optional<Reading> taken, other;
+    for (const Cut& cut : cuts) {
+        auto reading = assign(typed, cut.numbers, parts, currentYear, false);
+        if (!reading) continue;
+        for (const std::optional<Reading>* seen : {&taken, &other})
+            if (*seen && (*seen)->value != reading->value) return std::nullopt;
+        (cut.taken ? taken : other) = std::move(reading);
+    }
+    return taken;
+}
+
 // The text read in the box's order: the numbers stand where the box shows its parts, one number alone
 // is cut into them, and a month named stands where the box shows the month. A box that shows a year
 // of four digits first takes its year so: a year of two digits first reads three ways ("13/10/24":
@@ -446,9 +486,8 @@ std::optional<Reading> readInBoxOrder(const Typed& typed, const Layout& layout, 
         if (month == parts.end() || month - parts.begin() != typed.monthAt) return std::nullopt;
         parts.erase(month);
     } else if (numbers.size() == 1 && parts.size() > 1) {
-        const auto cut = cutDigits(numbers.front(), parts, !layout.date, layout.twoDigitYear);
-        if (!cut) return std::nullopt;
-        numbers = *cut;
+        return readDigits(typed, cutDigits(numbers.front(), parts, !layout.date, layout.twoDigitYear), parts,
+                          currentYear);
     }
     return assign(typed, numbers, parts, currentYear, layout.yearFirst);
 }
@@ -485,22 +524,33 @@ std::optional<Reading> readAsYearFirstDigits(const Typed& typed, const Layout& l
     Parts parts = {Part::Year, Part::Month, Part::Day};
     for (Part part : layout.numbers)
         if (part == Part::Hour || part == Part::Minute || part == Part::Second) parts.push_back(part);
-    const auto cut = cutDigits(typed.numbers.front(), parts, false, false);
-    if (!cut) return std::nullopt;
-    return assign(typed, *cut, parts, currentYear, true);
+    // A year of two digits first is no year written first: only the box's order reads one.
+    Cuts cuts = cutDigits(typed.numbers.front(), parts, false, false);
+    for (const Cut* cut = cuts.begin(); cut != cuts.end();)
+        if (cut->taken)
+            ++cut;
+        else
+            cuts.erase(cut);
+    return readDigits(typed, cuts, parts, currentYear);
 }
 
 // ISO's date and time joined by a T ("2024-12-10T14:30", "2024-12-10T14:30:15"): one reading in every
 // box, which takes the parts it shows.
 std::optional<Reading> readIso(const QString& text, const Layout& layout) {
     static const QRegularExpression iso(
-        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})[Tt](\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
+        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})[Tt](\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"),
+        QRegularExpression::UseUnicodePropertiesOption); // every script's digits, as the other forms
     const QRegularExpressionMatch match = iso.match(text);
     if (!match.hasMatch()) return std::nullopt;
-    const auto part = [&match](int n) { return match.capturedView(n).toInt(); };
-    const QDate date(part(1), part(2), part(3));
+    std::array<int, 7> part{};
     const bool seconds = match.hasCaptured(6);
-    const QTime time(part(4), part(5), seconds ? part(6) : 0);
+    for (int n = 1; n <= (seconds ? 6 : 5); ++n) {
+        const auto number = numberOf(match.capturedView(n));
+        if (!number) return std::nullopt;
+        part[size_t(n)] = *number;
+    }
+    const QDate date(part[1], part[2], part[3]);
+    const QTime time(part[4], part[5], part[6]);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
     const bool showsSeconds =
         std::find(layout.numbers.begin(), layout.numbers.end(), Part::Second) != layout.numbers.end();

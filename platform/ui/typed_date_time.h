@@ -35,8 +35,10 @@ namespace pelmo::ui {
 // text is not a whole date, time or both of that format, or reads as more than one. Two-digit years
 // are read in the window of Formats::fullYear around `currentYear`, but not where the format shows a
 // year of four digits first; digits alone only as many as the format's own (with or without its
-// seconds); ISO's "2024-12-10T14:30" in every format. A time without AM or PM is read on the 24-hour
-// clock. Only the parts the format shows are meaningful: the others are the first day (2000-01-01) or
+// seconds), and not where the same digits with a year of two digits read as another value
+// ("241210140509" in a "yyyy-MM-dd HH:mm:ss" box); ISO's "2024-12-10T14:30" in every format. A digit
+// is read as the digit it is in any script ("１０:３０", "١٠:٣٠"). A time without AM or PM is read
+// on the 24-hour clock. Only the parts the format shows are meaningful: the others are the first day (2000-01-01) or
 // midnight, also a time of day not typed (a box keeps its own then).
 // The value is in no zone (Qt::UTC), so that no time of day typed is moved by a zone's clock change.
 std::optional<QDateTime> readTypedDateTime(const QString& text, const QString& displayFormat,

@@ -48,119 +48,178 @@ QDateTime at(int h, int min, int s = 0) {
     return on(2000, 1, 1, h, min, s);
 }
 
+struct ReadCase {
+    const char* text;
+    const char* format;
+    QDateTime expected;
+};
+
+// Texts of every kind of box: date, time, date and time, with and without seconds.
+const ReadCase Readings[] = {
+    // As the box shows it, with other separators, one-digit parts, or digits alone.
+    {"1990-06-15", "yyyy-MM-dd", on(1990, 6, 15)},
+    {"1990/6/5", "yyyy-MM-dd", on(1990, 6, 5)},
+    {" 19900615 ", "yyyy-MM-dd", on(1990, 6, 15)},
+    {"06/15/1990", "MM/dd/yyyy", on(1990, 6, 15)},
+    {"06151990", "MM/dd/yyyy", on(1990, 6, 15)},
+    {"061590", "M/d/yy", on(1990, 6, 15)},
+    {"06151990", "M/d/yy", on(1990, 6, 15)},
+    // A month by name or by number where the format names it; the day's name is read past.
+    {"Sun, 2024-Dec-15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
+    {"2024 december 15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
+    {"2024-12-15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
+    {"20241215", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
+    // A year of four digits places the other parts: first, the month and the day follow it; last, the
+    // others precede it in the box's order. A month named is read in any date box.
+    {"2026-12-10", "d MMM yyyy", on(2026, 12, 10)},
+    {"Wed, 2026-Dec-09", "d MMM yyyy", on(2026, 12, 9)},
+    {"10/12/2026", "d MMM yyyy", on(2026, 12, 10)},
+    {"15 Jun 1993", "yyyy-MM-dd", on(1993, 6, 15)},
+    {"15 nov 2026", "yyyy-MM-dd", on(2026, 11, 15)},
+    {"1990 June 15", "yyyy-MM-dd", on(1990, 6, 15)},
+    {"Wed, 2026-Dec-09", "yyyy-MM-dd", on(2026, 12, 9)},
+    {"15 Jun 1993", "ddd, yyyy-MMM-dd", on(1993, 6, 15)},
+    {"1990/06/15", "MM/dd/yyyy", on(1990, 6, 15)},
+    {"09122026", "d MMM yyyy", on(2026, 12, 9)},
+    // Times: the form shown, AM/PM in any case, 24-hour digits.
+    {"07:00 PM", "hh:mm AP", at(19, 0)},
+    {"7:5 am", "hh:mm AP", at(7, 5)},
+    {"12:00 am", "hh:mm AP", at(0, 0)},
+    {"1200", "hh:mm AP", at(12, 0)},
+    {"715", "hh:mm AP", at(7, 15)},
+    {"7", "hh:mm AP", at(7, 0)},
+    {"1930", "HH:mm", at(19, 30)},
+    {"193045", "HH:mm:ss", at(19, 30, 45)},
+    {"19:30", "HH:mm:ss", at(19, 30)},
+    // A date with its time, the time's trailing parts left out.
+    {"2024-03-04 12:30:15", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30, 15)},
+    {"202403041230", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30)},
+    {"20240304123015", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30, 15)},
+    {"202403041230", "yyyy-MM-dd HH:mm", on(2024, 3, 4, 12, 30)},
+    {"2024-03-04", "yyyy-MM-dd HH:mm", on(2024, 3, 4)},
+    {"0304241230", "M/d/yy h:mm AP", on(2024, 3, 4, 12, 30)},
+    // ISO's date and time joined by a T, in every box.
+    {"2024-12-10T14:30", "yyyy-MM-dd HH:mm:ss", on(2024, 12, 10, 14, 30)},
+    {"2024-12-10T14:30:15", "yyyy-MM-dd HH:mm:ss", on(2024, 12, 10, 14, 30, 15)},
+    {"2024-12-10t14:30", "dd/MM/yyyy HH:mm", on(2024, 12, 10, 14, 30)},
+    {"2024-12-10T14:30", "M/d/yy h:mm AP", on(2024, 12, 10, 14, 30)},
+    {"2024-12-10T14:30", "yyyy-MM-dd", on(2024, 12, 10)},
+    {"2024-12-10T14:30", "ddd, yyyy-MMM-dd", on(2024, 12, 10)},
+    {"2024-12-10T14:30", "d MMM yyyy", on(2024, 12, 10)},
+    {"2024-12-10T14:30", "hh:mm AP", at(14, 30)},
+    {"2024-12-10T14:30", "HH:mm:ss", at(14, 30)},
+    {"2024-12-10T25:30", "yyyy-MM-dd HH:mm:ss", Refused},
+    {"2024-02-30T14:30", "HH:mm", Refused},
+    {"24-12-10T14:30", "yyyy-MM-dd HH:mm:ss", Refused},
+    // Where the box shows a year of four digits first, a year of two digits reads three ways
+    // (year, day or month first): refused.
+    {"13/10/24", "yyyy-MM-dd", Refused},
+    {"10/12/24", "yyyy-MM-dd", Refused},
+    {"5.3.24", "yyyy-MM-dd", Refused},
+    {"85-04-20", "yyyy-MM-dd", Refused},
+    {"24-Dec-10", "ddd, yyyy-MMM-dd", Refused},
+    {"24-12-10 14:30", "yyyy-MM-dd HH:mm:ss", Refused},
+    {"13/10/24", "dd/MM/yyyy", on(2024, 10, 13)},
+    // Digits alone only as many as the box's own form has, with or without its seconds.
+    {"100324", "yyyy-MM-dd", Refused},
+    {"900615", "yyyy-MM-dd", Refused},
+    {"2412101415", "yyyy-MM-dd HH:mm:ss", Refused},
+    {"20241210", "yyyy-MM-dd HH:mm:ss", Refused},
+    {"2024121014", "yyyy-MM-dd HH:mm:ss", Refused},
+    {"2024121014301", "yyyy-MM-dd HH:mm:ss", Refused},
+    {"20241210143015", "yyyy-MM-dd HH:mm", Refused},
+    {"202412101430150", "yyyy-MM-dd HH:mm:ss", Refused},
+    {"100324", "dd/MM/yyyy", Refused},
+    {"1003241430", "dd/MM/yyyy HH:mm", Refused},
+    {"100324", "M/d/yy", on(2024, 10, 3)},
+    {"03052024", "M/d/yy h:mm AP", Refused},
+    // Twelve digits are the form without seconds and the one with seconds and a year of two digits:
+    // read only where one of them is a date and time, or both the same.
+    {"241210140509", "yyyy-MM-dd HH:mm:ss", Refused},
+    {"200512101430", "yyyy-MM-dd HH:mm:ss", Refused}, // or 2020-05-12 10:14:30
+    {"101224140509", "dd/MM/yyyy HH:mm:ss", Refused},
+    {"101220241405", "dd/MM/yyyy HH:mm:ss", on(2024, 12, 10, 14, 5)},
+    {"101224140509", "dd/MM/yy HH:mm:ss", Refused},
+    {"311299235959", "dd/MM/yy HH:mm:ss", on(1999, 12, 31, 23, 59, 59)},
+    {"3112992359", "dd/MM/yy HH:mm:ss", on(1999, 12, 31, 23, 59)},
+    // Digits alone are cut in the box's order only.
+    {"10122024", "dd/MM/yyyy", on(2024, 12, 10)},
+    {"10122024", "MM/dd/yyyy", on(2024, 10, 12)},
+    {"10122024", "yyyy-MM-dd", Refused},
+    {"20241210", "yyyy-MM-dd", on(2024, 12, 10)},
+    {"20241210", "dd/MM/yyyy", Refused},
+    {"20241210", "M/d/yy", Refused},
+    // Digits a year first would read as another day: two readings.
+    {"20011210", "dd/MM/yyyy", Refused},
+    {"200112101430", "dd/MM/yyyy HH:mm", Refused},
+    // Refused: not a day, a part missing or left over, a word that is no month, a stray length.
+    {"1990-13-45", "yyyy-MM-dd", Refused},
+    {"1990-02-30", "yyyy-MM-dd", Refused},
+    {"1990-06", "yyyy-MM-dd", Refused},
+    {"1990-06-15-01", "yyyy-MM-dd", Refused},
+    {"1990615", "yyyy-MM-dd", Refused},
+    {"199-06-15", "yyyy-MM-dd", Refused},
+    {"20261209", "d MMM yyyy", Refused},
+    {"12-1990-06", "yyyy-MM-dd", Refused},
+    {"tomorrow", "yyyy-MM-dd", Refused},
+    {"2024-Foo-15", "ddd, yyyy-MMM-dd", Refused},
+    {"2500", "hh:mm AP", Refused},
+    {"13:00 pm", "hh:mm AP", Refused},
+    {"12:60", "HH:mm", Refused},
+    {"1234567", "HH:mm:ss", Refused},
+    {"", "yyyy-MM-dd", Refused},
+};
+
 } // namespace
 
 TEST(TypedDateTime, ReadsTheWholeTextInTheBoxsFormOrAsDigitsAndRefusesTheRest) {
+    for (const auto& c : Readings) {
+        SCOPED_TRACE(std::string(c.text) + " as " + c.format);
+        EXPECT_EQ(read(c.text, c.format), c.expected);
+    }
+}
+
+// A digit is read as the digit it is in any script: every text of the table reads the same with its
+// digits full-width, Arabic-Indic, or every other one so and the rest ASCII.
+TEST(TypedDateTime, DigitsOfEveryScriptAreReadAsTheDigitsTheyAre) {
     const struct {
-        const char* text;
-        const char* format;
-        QDateTime expected;
-    } cases[] = {
-        // As the box shows it, with other separators, one-digit parts, or digits alone.
-        {"1990-06-15", "yyyy-MM-dd", on(1990, 6, 15)},
-        {"1990/6/5", "yyyy-MM-dd", on(1990, 6, 5)},
-        {" 19900615 ", "yyyy-MM-dd", on(1990, 6, 15)},
-        {"06/15/1990", "MM/dd/yyyy", on(1990, 6, 15)},
-        {"06151990", "MM/dd/yyyy", on(1990, 6, 15)},
-        {"061590", "M/d/yy", on(1990, 6, 15)},
-        {"06151990", "M/d/yy", on(1990, 6, 15)},
-        // A month by name or by number where the format names it; the day's name is read past.
-        {"Sun, 2024-Dec-15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
-        {"2024 december 15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
-        {"2024-12-15", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
-        {"20241215", "ddd, yyyy-MMM-dd", on(2024, 12, 15)},
-        // A year of four digits places the other parts: first, the month and the day follow it; last, the
-        // others precede it in the box's order. A month named is read in any date box.
-        {"2026-12-10", "d MMM yyyy", on(2026, 12, 10)},
-        {"Wed, 2026-Dec-09", "d MMM yyyy", on(2026, 12, 9)},
-        {"10/12/2026", "d MMM yyyy", on(2026, 12, 10)},
-        {"15 Jun 1993", "yyyy-MM-dd", on(1993, 6, 15)},
-        {"15 nov 2026", "yyyy-MM-dd", on(2026, 11, 15)},
-        {"1990 June 15", "yyyy-MM-dd", on(1990, 6, 15)},
-        {"Wed, 2026-Dec-09", "yyyy-MM-dd", on(2026, 12, 9)},
-        {"15 Jun 1993", "ddd, yyyy-MMM-dd", on(1993, 6, 15)},
-        {"1990/06/15", "MM/dd/yyyy", on(1990, 6, 15)},
-        {"09122026", "d MMM yyyy", on(2026, 12, 9)},
-        // Times: the form shown, AM/PM in any case, 24-hour digits.
-        {"07:00 PM", "hh:mm AP", at(19, 0)},
-        {"7:5 am", "hh:mm AP", at(7, 5)},
-        {"12:00 am", "hh:mm AP", at(0, 0)},
-        {"1200", "hh:mm AP", at(12, 0)},
-        {"715", "hh:mm AP", at(7, 15)},
-        {"7", "hh:mm AP", at(7, 0)},
-        {"1930", "HH:mm", at(19, 30)},
-        {"193045", "HH:mm:ss", at(19, 30, 45)},
-        {"19:30", "HH:mm:ss", at(19, 30)},
-        // A date with its time, the time's trailing parts left out.
-        {"2024-03-04 12:30:15", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30, 15)},
-        {"202403041230", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30)},
-        {"20240304123015", "yyyy-MM-dd HH:mm:ss", on(2024, 3, 4, 12, 30, 15)},
-        {"202403041230", "yyyy-MM-dd HH:mm", on(2024, 3, 4, 12, 30)},
-        {"2024-03-04", "yyyy-MM-dd HH:mm", on(2024, 3, 4)},
-        {"0304241230", "M/d/yy h:mm AP", on(2024, 3, 4, 12, 30)},
-        // ISO's date and time joined by a T, in every box.
-        {"2024-12-10T14:30", "yyyy-MM-dd HH:mm:ss", on(2024, 12, 10, 14, 30)},
-        {"2024-12-10T14:30:15", "yyyy-MM-dd HH:mm:ss", on(2024, 12, 10, 14, 30, 15)},
-        {"2024-12-10t14:30", "dd/MM/yyyy HH:mm", on(2024, 12, 10, 14, 30)},
-        {"2024-12-10T14:30", "M/d/yy h:mm AP", on(2024, 12, 10, 14, 30)},
-        {"2024-12-10T14:30", "yyyy-MM-dd", on(2024, 12, 10)},
-        {"2024-12-10T14:30", "ddd, yyyy-MMM-dd", on(2024, 12, 10)},
-        {"2024-12-10T14:30", "d MMM yyyy", on(2024, 12, 10)},
-        {"2024-12-10T14:30", "hh:mm AP", at(14, 30)},
-        {"2024-12-10T14:30", "HH:mm:ss", at(14, 30)},
-        {"2024-12-10T25:30", "yyyy-MM-dd HH:mm:ss", Refused},
-        {"2024-02-30T14:30", "HH:mm", Refused},
-        {"24-12-10T14:30", "yyyy-MM-dd HH:mm:ss", Refused},
-        // Where the box shows a year of four digits first, a year of two digits reads three ways
-        // (year, day or month first): refused.
-        {"13/10/24", "yyyy-MM-dd", Refused},
-        {"10/12/24", "yyyy-MM-dd", Refused},
-        {"5.3.24", "yyyy-MM-dd", Refused},
-        {"85-04-20", "yyyy-MM-dd", Refused},
-        {"24-Dec-10", "ddd, yyyy-MMM-dd", Refused},
-        {"24-12-10 14:30", "yyyy-MM-dd HH:mm:ss", Refused},
-        {"13/10/24", "dd/MM/yyyy", on(2024, 10, 13)},
-        // Digits alone only as many as the box's own form has, with or without its seconds.
-        {"100324", "yyyy-MM-dd", Refused},
-        {"900615", "yyyy-MM-dd", Refused},
-        {"2412101415", "yyyy-MM-dd HH:mm:ss", Refused},
-        {"20241210", "yyyy-MM-dd HH:mm:ss", Refused},
-        {"2024121014", "yyyy-MM-dd HH:mm:ss", Refused},
-        {"2024121014301", "yyyy-MM-dd HH:mm:ss", Refused},
-        {"20241210143015", "yyyy-MM-dd HH:mm", Refused},
-        {"202412101430150", "yyyy-MM-dd HH:mm:ss", Refused},
-        {"100324", "dd/MM/yyyy", Refused},
-        {"1003241430", "dd/MM/yyyy HH:mm", Refused},
-        {"100324", "M/d/yy", on(2024, 10, 3)},
-        {"03052024", "M/d/yy h:mm AP", Refused},
-        // Digits alone are cut in the box's order only.
-        {"10122024", "dd/MM/yyyy", on(2024, 12, 10)},
-        {"10122024", "MM/dd/yyyy", on(2024, 10, 12)},
-        {"10122024", "yyyy-MM-dd", Refused},
-        {"20241210", "yyyy-MM-dd", on(2024, 12, 10)},
-        {"20241210", "dd/MM/yyyy", Refused},
-        {"20241210", "M/d/yy", Refused},
-        // Digits a year first would read as another day: two readings.
-        {"20011210", "dd/MM/yyyy", Refused},
-        {"200112101430", "dd/MM/yyyy HH:mm", Refused},
-        // Refused: not a day, a part missing or left over, a word that is no month, a stray length.
-        {"1990-13-45", "yyyy-MM-dd", Refused},
-        {"1990-02-30", "yyyy-MM-dd", Refused},
-        {"1990-06", "yyyy-MM-dd", Refused},
-        {"1990-06-15-01", "yyyy-MM-dd", Refused},
-        {"1990615", "yyyy-MM-dd", Refused},
-        {"199-06-15", "yyyy-MM-dd", Refused},
-        {"20261209", "d MMM yyyy", Refused},
-        {"12-1990-06", "yyyy-MM-dd", Refused},
-        {"tomorrow", "yyyy-MM-dd", Refused},
-        {"2024-Foo-15", "ddd, yyyy-MMM-dd", Refused},
-        {"2500", "hh:mm AP", Refused},
-        {"13:00 pm", "hh:mm AP", Refused},
-        {"12:60", "HH:mm", Refused},
-        {"1234567", "HH:mm:ss", Refused},
-        {"", "yyyy-MM-dd", Refused},
+        const char* script;
+        char16_t zero;
+        bool everyOther;
+    } scripts[] = {
+        {"full-width", u'\uFF10', false},
+        {"Arabic-Indic", u'\u0660', false},
+        {"full-width and ASCII", u'\uFF10', true},
+        {"ASCII and Arabic-Indic", u'\u0660', true},
     };
-    for (const auto& c : cases) {
+    for (const auto& script : scripts)
+        for (const auto& c : Readings) {
+            QString text = QString::fromUtf8(c.text);
+            int digits = 0;
+            for (QChar& character : text)
+                if (character >= u'0' && character <= u'9' && (!script.everyOther || digits++ % 2 == 1))
+                    character = QChar(char16_t(script.zero + (character.unicode() - u'0')));
+            SCOPED_TRACE(std::string(script.script) + ": " + text.toStdString() + " as " + c.format);
+            const auto read = readTypedDateTime(text, QString::fromLatin1(c.format), 2025);
+            EXPECT_EQ(read ? QDateTime(read->date(), read->time()) : Refused, c.expected);
+        }
+    // As typed into a box: the time alone, the digits alone, a date with a time, ISO's form.
+    const ReadCase typed[] = {
+        {"９:４５", "HH:mm", at(9, 45)},
+        {"١٠:٣٠", "HH:mm", at(10, 30)},
+        {"１０:３０", "hh:mm AP", at(10, 30)},
+        {"１０３０", "HH:mm:ss", at(10, 30)},
+        {"9:３０", "HH:mm", at(9, 30)},
+        {"2024-12-10 １４:３０", "yyyy-MM-dd HH:mm:ss", on(2024, 12, 10, 14, 30)},
+        {"٢٠٢٤-١٢-١٠", "dd/MM/yyyy", on(2024, 12, 10)},
+        {"2024-12-10T１４:３０", "yyyy-MM-dd HH:mm", on(2024, 12, 10, 14, 30)},
+        {"２０２４-１２-１０T14:30:٤٥", "yyyy-MM-dd HH:mm:ss", on(2024, 12, 10, 14, 30, 45)},
+        // Digits of no decimal value are no digits.
+        {"¹⁰:³⁰", "HH:mm", Refused},
+        {"2024-12-10 ①④:30", "yyyy-MM-dd HH:mm", Refused},
+        {"𝟏𝟎:𝟑𝟎", "HH:mm", Refused},
+    };
+    for (const auto& c : typed) {
         SCOPED_TRACE(std::string(c.text) + " as " + c.format);
         EXPECT_EQ(read(c.text, c.format), c.expected);
     }
@@ -374,6 +433,12 @@ QString spell(const QDate& day, const QString& picture, const DayNames& names) {
     };
     for (qsizetype i = 0; i < picture.size();) {
         const QChar c = picture[i];
+        if (c == u'\'') { // a quoted literal
+            const qsizetype end = picture.indexOf(u'\'', i + 1);
+            text += picture.mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
         qsizetype n = 1;
         while (i + n < picture.size() && picture[i + n] == c)
             ++n;
@@ -460,18 +525,22 @@ QString digitOrder(const QString& format) {
     return order;
 }
 
-// Runs of digits of every length from 6 to 14 for a box of `format`: the date in the box's order with a
-// year of four digits, then none to all of the digits of its time of day (8 to 14 digits); with a year
-// of two digits, alone or with its hour's first digit (6 and 7), and as a box that shows two takes it;
-// with a year of four digits first as long as the box's own form. The box reads the run whose length
-// and year are its own form's and refuses the others. A year of one width followed by time's digits to
-// the length of the box's own form with the other ("ddMMyyHH" in a "dd/MM/yyyy" box, "MMddyyyyHH" in a
-// "M/d/yy h:mm AP" one) is that form to any reader, and is left out.
+// Runs of digits of every length from 6 to 14 for a box of `format`: the date in the box's order with a year
+// of four digits, then none to all of the digits of its time of day (8 to 14 digits); with a year of two
+// digits, alone or with its hour's first digit (6 and 7), and as a box that shows two takes it; with a year
+// of four digits first as long as the box's own form. The box reads the run whose length and year are its own
+// form's and refuses the others; a run as long as its form with the other year's width too is read or refused
+// by what that reading gives. Where the box shows seconds and a year of four digits, the whole form with a
+// year of two digits and a time of day (at 14:05:09) is as long as its own form without seconds, which would
+// read it as another day. A year of one width followed by time's digits to the length of the box's own form
+// with the other ("ddMMyyHH" in a "dd/MM/yyyy" box, "MMddyyyyHH" in a "M/d/yy h:mm AP" one) is that form to
+// any reader, and is left out.
 std::vector<Spelling> digitRuns(const QString& format) {
     using enum Expect;
     const QString order = digitOrder(format);
     const bool twoDigitYear = !format.contains(QLatin1String("yyyy"));
     const bool yearFirst = order.startsWith(u'y') && !twoDigitYear;
+    const bool showsSeconds = format.contains(u's');
     const std::vector<qsizetype> fourDigits = digitLengths(format, 4), twoDigits = digitLengths(format, 2);
     const auto within = [](const std::vector<qsizetype>& lengths, qsizetype length) {
         return std::find(lengths.begin(), lengths.end(), length) != lengths.end();
@@ -480,7 +549,7 @@ std::vector<Spelling> digitRuns(const QString& format) {
     for (const char* time : {"", "H", "HH", "HHm", "HHmm", "HHmms", "HHmmss"}) {
         const QString own = order + QLatin1String(time);
         if (within(fourDigits, own.size()))
-            runs.push_back({own, TheDay});
+            runs.push_back({own, within(twoDigits, own.size()) ? TheDayOrNothing : TheDay});
         else if (!twoDigitYear || !within(twoDigits, own.size()))
             runs.push_back({own, Nothing, false, true});
         QString shortYear = own;
@@ -491,6 +560,10 @@ std::vector<Spelling> digitRuns(const QString& format) {
             runs.push_back({shortYear, Nothing, false, true});
         if (!yearFirst && within(fourDigits, own.size()))
             runs.push_back({QLatin1String("yyyyMMdd") + QLatin1String(time), Nothing});
+        if (showsSeconds && !twoDigitYear && QLatin1String(time) == QLatin1String("HHmmss"))
+            runs.push_back({QString(order).replace(QLatin1String("yyyy"), QLatin1String("yy")) +
+                                QLatin1String("'140509'"),
+                            Nothing, true});
     }
     return runs;
 }
@@ -833,10 +906,11 @@ TEST_F(TypedBoxTest, ATimeTypedAsDigitsOrAsShownIsTakenWhole) {
     showDialog();
     for (const auto& [typed, expected] :
          {std::pair{"1200", QTime(12, 0)}, std::pair{"07:30 pm", QTime(19, 30)},
-          std::pair{"645", QTime(6, 45)}}) {
+          std::pair{"645", QTime(6, 45)}, std::pair{"９:４５", QTime(9, 45)},
+          std::pair{"١٠:٣٠", QTime(10, 30)}}) {
         SCOPED_TRACE(typed);
         time->setTime(QTime(7, 0));
-        typeOver(time, QString::fromLatin1(typed));
+        typeOver(time, QString::fromUtf8(typed));
         QTest::keyClick(time, Qt::Key_Return);
         EXPECT_EQ(time->time(), expected);
     }
