@@ -28,7 +28,7 @@ const char* const columnOf[] = {"Day", "Time", "Stamp"};
 enum class Start {
     Key,        // the first key typed on the selected cell opens its editor
     F2,         // F2 opens it, then the text is typed
-    DoubleClick, // a double-click on the cell opens it
+    DoubleClick, // a double-click on the cell opens it (a grid that edits in place on one)
     ClickCtrlA, // a click into the open editor picks a section, then Ctrl+A selects the whole text
     Paste,      // the text pasted into the editor just opened
 };
@@ -59,6 +59,9 @@ struct Grid {
         view.setDataSource(source.get());
         view.column(QStringLiteral("Time")).editor.kind = EditorKind::Time;
         view.columnChanged(QStringLiteral("Time"));
+        // A double-click edits the cell in place, as in the meal grid.
+        QObject::connect(&view, &GridView::cellDoubleClicked, &view, [] {});
+        view.setDoubleClickEditsInPlace(true);
         view.resize(700, 300);
         view.show();
         view.activateWindow();
