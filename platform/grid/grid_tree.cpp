@@ -86,7 +86,8 @@ bool GridTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     // what is typed next replaces the whole value and is read whole; Qt's box would select its first
     // section and take the typing a section at a time. The key that opens it is typed only once the
     // whole text is selected. A section is typed into where the user picks one in the open editor.
-    const bool opens = index.isValid() && !indexWidget(index) && view_->delegate_->editsDateOrTime(index.column());
+    const bool opens =
+        index.isValid() && !indexWidget(index) && view_->delegate_->editsDateOrTime(index.column());
     const bool keyOpens = opens && trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress;
     const bool started = QTreeView::edit(index, trigger, keyOpens ? nullptr : event);
     if (trigger == SelectedClicked && started && state() != EditingState) clickEdit_ = ClickEdit::Pending;

@@ -773,7 +773,8 @@ private:
         const bool both = showsDate(box) && showsTime(box);
         QDateTime value = read ? read->value : QDateTime();
         if (read && both)
-            value = QDateTime(value.date(), read->timeTyped ? value.time() : box.time(), box.dateTime().timeSpec());
+            value = QDateTime(value.date(), read->timeTyped ? value.time() : box.time(),
+                              box.dateTime().timeSpec());
         if (!read || !holds(box, value)) {
             if (!ask) {
                 kept_ = true;
@@ -1047,7 +1048,8 @@ void readTypedDatesWhole(QCoreApplication& application) {
 void storeTimesWithoutZone(QDateTimeEdit& box) {
     const QDateTime first = box.minimumDateTime(), last = box.maximumDateTime();
     box.setTimeSpec(Qt::UTC);
-    box.setDateTimeRange(QDateTime(first.date(), first.time(), Qt::UTC), QDateTime(last.date(), last.time(), Qt::UTC));
+    box.setDateTimeRange(QDateTime(first.date(), first.time(), Qt::UTC),
+                         QDateTime(last.date(), last.time(), Qt::UTC));
 }
 
 void markAsCancel(QAbstractButton& button, Cancels what) {

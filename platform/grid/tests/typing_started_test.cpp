@@ -26,14 +26,14 @@ const char* const columnOf[] = {"Day", "Time", "Stamp"};
 
 // How the editing of the cell starts before the text is typed.
 enum class Start {
-    Key,        // the first key typed on the selected cell opens its editor
-    F2,         // F2 opens it, then the text is typed
+    Key,         // the first key typed on the selected cell opens its editor
+    F2,          // F2 opens it, then the text is typed
     DoubleClick, // a double-click on the cell opens it (a grid that edits in place on one)
-    ClickCtrlA, // a click into the open editor picks a section, then Ctrl+A selects the whole text
-    Paste,      // the text pasted into the editor just opened
+    ClickCtrlA,  // a click into the open editor picks a section, then Ctrl+A selects the whole text
+    Paste,       // the text pasted into the editor just opened
 };
-const char* const startNames[] = {"a key on the cell", "F2", "a double-click", "a click into the editor, Ctrl+A",
-                                  "a paste"};
+const char* const startNames[] = {"a key on the cell", "F2", "a double-click",
+                                  "a click into the editor, Ctrl+A", "a paste"};
 
 const QDate OldDay(2023, 7, 9);
 const QTime OldTime(8, 15, 30);
@@ -73,8 +73,12 @@ struct Grid {
     }
 
     QTreeView* tree() const { return view.treeView(); }
-    QModelIndex cell(Kind kind) const { return view.rows()->indexOfRow(0, view.columnIndex(QLatin1String(columnOf[int(kind)]))); }
-    QDateTimeEdit* editor(Kind kind) const { return qobject_cast<QDateTimeEdit*>(tree()->indexWidget(cell(kind))); }
+    QModelIndex cell(Kind kind) const {
+        return view.rows()->indexOfRow(0, view.columnIndex(QLatin1String(columnOf[int(kind)])));
+    }
+    QDateTimeEdit* editor(Kind kind) const {
+        return qobject_cast<QDateTimeEdit*>(tree()->indexWidget(cell(kind)));
+    }
 
     void select(Kind kind) {
         tree()->setFocus();
@@ -92,9 +96,12 @@ struct Grid {
     QString stored(Kind kind) const {
         const QVariant v = table->value(QLatin1String(columnOf[int(kind)]));
         switch (kind) {
-        case Kind::Date: return v.toDate().toString(Qt::ISODate);
-        case Kind::Time: return v.toDateTime().time().toString(Qt::ISODate);
-        case Kind::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t"));
+        case Kind::Date:
+            return v.toDate().toString(Qt::ISODate);
+        case Kind::Time:
+            return v.toDateTime().time().toString(Qt::ISODate);
+        case Kind::DateTime:
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t"));
         }
         return {};
     }
@@ -111,7 +118,8 @@ struct Grid {
             type(text);
             return;
         case Start::DoubleClick:
-            QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(cell(kind)).center());
+            QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {},
+                               tree()->visualRect(cell(kind)).center());
             QTest::qWait(QApplication::doubleClickInterval() + 100); // a pending click's edit comes due
             ASSERT_NE(editor(kind), nullptr) << "the double-click opens the editor";
             type(text);
@@ -121,7 +129,8 @@ struct Grid {
             QDateTimeEdit* box = editor(kind);
             ASSERT_NE(box, nullptr);
             QLineEdit* edit = box->findChild<QLineEdit*>();
-            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->fontMetrics().horizontalAdvance(u'0'), edit->height() / 2));
+            QTest::mouseClick(edit, Qt::LeftButton, {},
+                              QPoint(edit->fontMetrics().horizontalAdvance(u'0'), edit->height() / 2));
             ASSERT_NE(edit->selectedText(), edit->text()) << "the click picks a section";
             key(Qt::Key_A, Qt::ControlModifier);
             type(text);
@@ -161,7 +170,8 @@ TEST(TypingStarted, EveryWayAnEditStartsReadsTheWholeTextOrRefusesIt) {
         {Kind::DateTime, "2024-02-21 25:00", ""},
     };
     for (const auto& row : rows)
-        for (const Start start : {Start::Key, Start::F2, Start::DoubleClick, Start::ClickCtrlA, Start::Paste}) {
+        for (const Start start :
+             {Start::Key, Start::F2, Start::DoubleClick, Start::ClickCtrlA, Start::Paste}) {
             const QString text = QString::fromLatin1(row.text);
             SCOPED_TRACE(std::string(startNames[int(start)]) + ", \"" + row.text + "\"");
             Grid grid;
