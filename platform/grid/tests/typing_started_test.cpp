@@ -178,7 +178,10 @@ TEST(TypingStarted, EveryWayAnEditStartsReadsTheWholeTextOrRefusesIt) {
             const QString old = grid.stored(row.kind);
             dialogs.clearLog();
             grid.typeOver(row.kind, start, text);
-            ASSERT_NE(grid.editor(row.kind), nullptr);
+            if (!grid.editor(row.kind)) {
+                ADD_FAILURE() << "no editor open";
+                continue;
+            }
             grid.key(Qt::Key_Return);
             const QStringList said = dialogs.takeTexts();
             if (*row.stored) {
@@ -186,8 +189,8 @@ TEST(TypingStarted, EveryWayAnEditStartsReadsTheWholeTextOrRefusesIt) {
                 EXPECT_EQ(grid.editor(row.kind), nullptr) << "Return takes the text and closes the editor";
                 EXPECT_EQ(grid.stored(row.kind), QLatin1String(row.stored));
             } else {
-                ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
-                EXPECT_TRUE(said[0].startsWith(u'"' + text + u'"')) << said[0].toStdString();
+                EXPECT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+                EXPECT_TRUE(said.value(0).startsWith(u'"' + text + u'"')) << said.value(0).toStdString();
                 EXPECT_EQ(grid.stored(row.kind), old);
                 grid.key(Qt::Key_Escape);
             }
