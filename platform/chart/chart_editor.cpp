@@ -2,6 +2,7 @@
 
 #include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/typed_date_time.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,7 +177,7 @@ QWidget* ChartEditor::axisBox(const QString& caption, const QString& prefix, Axi
     boxes.minimumDate = named(new QDateTimeEdit, prefix + QStringLiteral("MinimumDate"));
     boxes.maximumDate = named(new QDateTimeEdit, prefix + QStringLiteral("MaximumDate"));
     for (QDateTimeEdit* edit : {boxes.minimumDate, boxes.maximumDate}) {
-        edit->setTimeSpec(Qt::UTC); // the bounds are times with no zone, as the X values are
+        pelmo::ui::storeTimesWithoutZone(*edit); // the bounds are times with no zone, as the X values are
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
         edit->setCalendarPopup(true);
         edit->hide();

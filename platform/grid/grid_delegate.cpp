@@ -133,6 +133,22 @@ EditorKind GridDelegate::editorKind(int column) const {
     return model_->editorKind(column);
 }
 
+bool GridDelegate::editsDateOrTime(int column) const {
+    if (column < 0 || column >= model_->columnCount()) return false;
+    switch (editorKind(column)) {
+    case EditorKind::Date:
+    case EditorKind::Time:
+        return true;
+    case EditorKind::Text:
+    case EditorKind::Default: {
+        const db::Field* f = model_->field(column);
+        return f && f->type() == db::FieldType::DateTime;
+    }
+    default:
+        return false;
+    }
+}
+
 void GridDelegate::resolveLooks() const {
     if (looksResolved_) return;
     looksResolved_ = true;
@@ -398,7 +414,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             auto* e = new QDateTimeEdit(parent);
             // The column holds times as written, with no zone: a local editor would move them by
             // the zone's offset and lose those in the hour the clocks skip.
-            e->setTimeSpec(Qt::UTC);
+            pelmo::ui::storeTimesWithoutZone(*e);
             e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             e->setCalendarPopup(true);
             new SeparatorAfterFullSection(e);

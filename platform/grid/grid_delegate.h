@@ -49,6 +49,8 @@ public:
     };
     // The editor a column gets (Default resolved by the field's type).
     EditorKind editorKind(int column) const;
+    // Whether a column's editor is a date, time or date-and-time box.
+    bool editsDateOrTime(int column) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -5,7 +5,9 @@
 #include "grid_view.h"
 #include "grouped_model.h"
 #include "platform/ui/typed_date_time.h"
+#include <QAbstractSpinBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -80,8 +82,20 @@ bool GridTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
         clickEdit_ = ClickEdit::None;
         if (dropped) return false;
     }
-    const bool started = QTreeView::edit(index, trigger, event);
+    // A date or time cell's editor opens with its whole text selected, as a text cell's does, so that
+    // what is typed next replaces the whole value and is read whole; Qt's box would select its first
+    // section and take the typing a section at a time. The key that opens it is typed only once the
+    // whole text is selected. A section is typed into where the user picks one in the open editor.
+    const bool opens =
+        index.isValid() && !indexWidget(index) && view_->delegate_->editsDateOrTime(index.column());
+    const bool keyOpens = opens && trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress;
+    const bool started = QTreeView::edit(index, trigger, keyOpens ? nullptr : event);
     if (trigger == SelectedClicked && started && state() != EditingState) clickEdit_ = ClickEdit::Pending;
+    if (opens && started)
+        if (auto* editor = qobject_cast<QAbstractSpinBox*>(indexWidget(index))) {
+            editor->selectAll();
+            if (keyOpens) QCoreApplication::sendEvent(editor, event);
+        }
     return started;
 }
 

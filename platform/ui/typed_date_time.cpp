@@ -611,6 +611,15 @@ bool showsTime(const QDateTimeEdit& box) {
     return box.displayedSections() & QDateTimeEdit::TimeSections_Mask;
 }
 
+// Whether the box takes `value` as it is: a value outside the box's range, which the box would move to
+// its nearer end, is refused instead. Only the parts the box shows are compared.
+bool holds(const QDateTimeEdit& box, const QDateTime& value) {
+    if (showsDate(box) && showsTime(box))
+        return value.isValid() && value >= box.minimumDateTime() && value <= box.maximumDateTime();
+    if (showsDate(box)) return value.date() >= box.minimumDate() && value.date() <= box.maximumDate();
+    return value.time() >= box.minimumTime() && value.time() <= box.maximumTime();
+}
+
 // Puts the box's text back from its value.
 void showValue(QDateTimeEdit& box) {
     if (showsDate(box))
@@ -810,9 +819,13 @@ private:
             return QDateTimeEdit::NoSection;
         }
         const auto read = readWhole(typed, box.displayFormat(), QDate::currentDate().year());
-        const bool inRange = read && (!showsDate(box) || (read->value.date() >= box.minimumDate() &&
-                                                          read->value.date() <= box.maximumDate()));
-        if (!inRange) {
+        // A date alone typed into a box of both keeps the box's time of day.
+        const bool both = showsDate(box) && showsTime(box);
+        QDateTime value = read ? read->value : QDateTime();
+        if (read && both)
+            value = QDateTime(value.date(), read->timeTyped ? value.time() : box.time(),
+                              box.dateTime().timeSpec());
+        if (!read || !holds(box, value)) {
             if (!ask) {
                 kept_ = true;
                 return std::nullopt;
@@ -823,10 +836,8 @@ private:
             return std::nullopt;
         }
         release();
-        const QDateTime value = read->value;
-        if (showsDate(box) && showsTime(box)) // a date alone keeps the box's time of day
-            box.setDateTime(QDateTime(value.date(), read->timeTyped ? value.time() : box.time(),
-                                      box.dateTime().timeSpec()));
+        if (both)
+            box.setDateTime(value);
         else if (showsDate(box))
             box.setDate(value.date());
         else
@@ -1027,13 +1038,14 @@ private:
         return box.findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
     }
 
-    // A character (or an erasing key) pressed while the whole text is selected.
+    // A character, an erasing key or a paste pressed while the whole text is selected: a text pasted
+    // over the whole is read whole too, where Qt's box would drop one not in its own form.
     static bool startsWholeTyping(QDateTimeEdit& box, const QKeyEvent& key) {
-        if (box.isReadOnly() ||
-            (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return false;
+        if (box.isReadOnly()) return false;
         const QLineEdit* edit = lineEditOf(box);
         if (!edit || edit->text().isEmpty() || edit->selectedText() != edit->text()) return false;
+        if (key.matches(QKeySequence::Paste)) return true;
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete) return true;
         const QString text = key.text();
         return !text.isEmpty() && text.front().isPrint();
@@ -1081,6 +1093,13 @@ void readTypedDatesWhole(QCoreApplication& application) {
     auto* typing = new WholeTyping(&application);
     typing->setObjectName(FilterName);
     application.installEventFilter(typing);
+}
+
+void storeTimesWithoutZone(QDateTimeEdit& box) {
+    const QDateTime first = box.minimumDateTime(), last = box.maximumDateTime();
+    box.setTimeSpec(Qt::UTC);
+    box.setDateTimeRange(QDateTime(first.date(), first.time(), Qt::UTC),
+                         QDateTime(last.date(), last.time(), Qt::UTC));
 }
 
 void markAsCancel(QAbstractButton& button, Cancels what) {

@@ -19,7 +19,7 @@
 // reaches a command. A press that does nothing (on a disabled control, on a window's empty part, a
 // right-click) neither reads nor refuses. Only Escape and a Cancel (a button of the Cancel role, also
 // a dialog's close where the dialog has one) give the text up unread. Everything else, typing into one
-// section among them, is left to Qt.
+// section among them, is left to Qt. A paste over the whole text is read as typing over it is.
 #include <QDateTime>
 #include <QEvent>
 #include <QString>
@@ -27,6 +27,7 @@
 
 class QAbstractButton;
 class QCoreApplication;
+class QDateTimeEdit;
 class QWidget;
 
 namespace pelmo::ui {
@@ -57,6 +58,11 @@ QEvent::Type wholeTypingStarted();
 // keeps its value), true otherwise, also when nothing is being typed there. Whatever settles a row
 // or a window from its boxes (a post, a grid's open cell) asks this first.
 bool readTypedText(QWidget& within);
+
+// Makes a box hold times in no zone (Qt::UTC), as a column of times written as they were typed does,
+// with the range it had on the clock: a box's range is that of the time it stores, where Qt's would
+// move its local-time bounds by the zone's offset and so move a value at either end.
+void storeTimesWithoutZone(QDateTimeEdit& box);
 
 // What a Cancel leaves as it was: its window (a dialog's Cancel, for which the dialog's close stands
 // too) or the row being edited (a navigator's).

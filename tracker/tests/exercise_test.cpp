@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeView>
@@ -170,6 +171,31 @@ TEST_F(ExerciseTest, ReplaceRewritesTheDoubleClickedRow) {
     EXPECT_EQ(newest("Exercise").toString(), "Walking");
     EXPECT_NEAR(newest("Calories_Burned").toDouble(), 280.0, 1e-9);
     EXPECT_EQ(newest("Sets").toInt(), 2);
+}
+
+// The Date cell of the exercise grid, clicked and typed over at once ("21 Feb 2024", Return), is stored
+// as the whole text reads, not taken a section at a time (2120-02-04).
+TEST_F(ExerciseTest, ADateTypedStraightOntoTheGridsDateCellIsStoredAsItReads) {
+    addWorkedExamplePerson();
+    const QDate day(2024, 3, 2);
+    add(dm->Exercise, {{"Date", day},
+                       {"Time", QDateTime(day, QTime(7, 30))},
+                       {"Exercise", "Running"},
+                       {"METS", 8.0},
+                       {"DurationInMinutes", 30}});
+    open();
+    w<QTabWidget>("cxPageControl1")->setCurrentWidget(w<QWidget>("cxTabSheet5"));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    grid::GridView* view = w<grid::GridView>("ExView");
+    QTreeView* tree = view->treeView();
+    const QModelIndex date = view->rows()->indexOfRow(0, view->columnIndex("Date"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(date).center());
+    for (const QChar c : QStringLiteral("21 Feb 2024"))
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dm->Exercise.value("Date").toDate(), QDate(2024, 2, 21));
 }
 
 TEST_F(ExerciseTest, TheDurationReadsInHoursAndMinutes) {

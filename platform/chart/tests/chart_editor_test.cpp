@@ -225,6 +225,32 @@ TEST_F(ChartEditorTest, AnAxisOfDatesShowsItsBoundsAsDates) {
     EXPECT_EQ(editor.chart().leftAxis().minimum, 0);
 }
 
+// A bound at either end of the date boxes' range shows as it is and is written as it is picked in any
+// zone: the range is in the time the boxes hold, where a local one moved a bound there by the offset.
+TEST_F(ChartEditorTest, ABoundAtEitherEndOfTheRangeKeepsItsTime) {
+    const QDateTime last(QDate(9999, 12, 31), QTime(23, 59), Qt::UTC),
+        first(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC);
+    for (const char* zone : {"Europe/Paris", "Pacific/Auckland", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        const pelmo::test::TimeZoneScope inZone(zone);
+        Chart chart = twoBarSeries();
+        Axis bottom = chart.bottomAxis();
+        bottom.dateTime = true;
+        bottom.automatic = false;
+        bottom.minimum = dateTimeToX(first);
+        bottom.maximum = dateTimeToX(last);
+        chart.setBottomAxis(bottom);
+        ChartEditor editor(chart);
+        auto* from = child<QDateTimeEdit>(editor, "bottomAxisMinimumDate");
+        auto* to = child<QDateTimeEdit>(editor, "bottomAxisMaximumDate");
+        EXPECT_EQ(from->text(), QStringLiteral("1752-09-14 00:00"));
+        EXPECT_EQ(to->text(), QStringLiteral("9999-12-31 23:59"));
+        to->setDateTime(last.addDays(-1));
+        to->setDateTime(last);
+        EXPECT_DOUBLE_EQ(editor.chart().bottomAxis().maximum, dateTimeToX(last));
+    }
+}
+
 // A bound in an hour the clocks skip or repeat shows as it is and is written as it is picked.
 TEST_F(ChartEditorTest, ABoundInAnHourTheClocksChangeKeepsItsTime) {
     for (const pelmo::test::ClockChange& c : pelmo::test::clockChanges) {

@@ -901,6 +901,51 @@ TEST_F(TypedBoxTest, ADateTypedAloneIntoADateAndTimeBoxKeepsItsTimeOfDay) {
     }
 }
 
+// A value outside a box's range is refused, never moved to the range's nearer end: the time of day
+// counts where the box shows one, also the box's own where a date is typed alone.
+TEST_F(TypedBoxTest, AValueOutsideTheBoxsRangeIsRefusedNotMoved) {
+    auto* stamp = addBox<QDateTimeEdit>(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    stamp->setTimeSpec(Qt::UTC);
+    stamp->setDateTimeRange(QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC),
+                            QDateTime(QDate(2024, 12, 31), QTime(12, 0), Qt::UTC));
+    auto* time = addBox<QTimeEdit>(QStringLiteral("HH:mm"));
+    time->setTimeRange(QTime(8, 0), QTime(17, 0));
+    showDialog();
+    const QDateTime before(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC);
+    const struct {
+        QDateTimeEdit* box;
+        const char* typed;
+        QDateTime expected; // `before` where refused
+    } cases[] = {
+        {stamp, "2024-01-01 08:00", before},
+        {stamp, "2024-12-31 12:00:01", before},
+        {stamp, "2024-01-01", before}, // at the box's 09:00
+        {stamp, "2024-01-01 12:00", QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC)},
+        {stamp, "2024-12-31", QDateTime(QDate(2024, 12, 31), QTime(9, 0), Qt::UTC)},
+        {time, "07:59", before},
+        {time, "17:00", QDateTime(before.date(), QTime(17, 0), Qt::UTC)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.clearLog();
+        if (c.box == stamp)
+            stamp->setDateTime(before);
+        else
+            time->setTime(before.time()); // a time box keeps its one day
+        const QDateTime old = c.box->dateTime();
+        typeOver(c.box, QString::fromLatin1(c.typed));
+        QTest::keyClick(c.box, Qt::Key_Tab);
+        if (c.expected == before) {
+            EXPECT_EQ(c.box->dateTime(), old);
+            EXPECT_EQ(dialogs.texts().size(), 1);
+        } else {
+            EXPECT_EQ(c.box->time(), c.expected.time());
+            if (c.box == stamp) EXPECT_EQ(c.box->dateTime(), c.expected);
+            EXPECT_TRUE(dialogs.texts().isEmpty());
+        }
+    }
+}
+
 TEST_F(TypedBoxTest, ATimeTypedAsDigitsOrAsShownIsTakenWhole) {
     auto* time = addBox<QTimeEdit>(QStringLiteral("hh:mm AP"));
     showDialog();
