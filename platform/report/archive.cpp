@@ -1221,6 +1221,7 @@ ArchiveStream::ArchiveStream(QIODevice& file, const QString& name, ArchiveKind k
     w.u32(0); // the page count, once known
     s.rest = quint32(crc32(0, nullptr, 0));
     s.written = file.write(w.bytes) == w.bytes.size();
+    if (!s.written) s.failedWrite = w.bytes.size();
 }
 
 ArchiveStream::~ArchiveStream() = default;

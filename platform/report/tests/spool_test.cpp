@@ -282,3 +282,24 @@ TEST(Spool, AProgramKilledWithASpooledPreviewOpenLeavesNoTemporaryFile) {
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
+
+TEST(Spool, SaveArchiveRefusesATextPastTheStringCapRatherThanCutIt) {
+    Page page;
+    page.width = 100000;
+    page.height = 80000;
+    DrawItem text;
+    text.kind = ItemKind::Text;
+    text.box = {0, 0, 50000, 5000};
+    text.text = QString(524289, QChar(0xE9));
+    text.font = {"Arial", 10, false, false, false};
+    page.items.push_back(text);
+    Document document;
+    document.pages.push_back(page);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.raf");
+    EXPECT_EQ(writeArchive(document, "Long", path),
+              QStringLiteral("The archive \"%1\" was not saved: it could not be opened again: a text is longer than "
+                             "1048576 bytes")
+                  .arg(path));
+    EXPECT_FALSE(QFile::exists(path));
+}
