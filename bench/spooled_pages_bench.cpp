@@ -3,9 +3,9 @@
 // held in memory. Spooled, each picture goes to the file and comes back as its bytes, and is decoded
 // once, as it is drawn, as held pages' are (it was decoded whole twice to be written: 1.9 s against
 // 2.1 ms held in a sanitizer build); what spooling adds is writing and reading the file.
-#include "bench/widget_bench_main.h"
 #include "bench/against_plain.h"
 #include "bench/timing.h"
+#include "bench/widget_bench_main.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/memdata/memtable.h"
 #include "platform/report/layout.h"
@@ -33,7 +33,8 @@ QByteArray photo(int width, int height, quint32 seed) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int noise = int(random.bounded(40));
-            line[x] = qRgb((x * 255 / width + noise) % 256, (y * 255 / height + noise) % 256, (x + y + noise) % 256);
+            line[x] = qRgb((x * 255 / width + noise) % 256, (y * 255 / height + noise) % 256,
+                           (x + y + noise) % 256);
         }
     }
     return imaging::encodeJpeg(image, 85);

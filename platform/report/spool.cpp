@@ -96,7 +96,8 @@ struct SpooledPages::State {
         // Unbuffered: each page is one write, and one that fails is told at that page.
         file->open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
         stream = std::make_unique<ArchiveStream>(*file, name, ArchiveKind::Spool);
-        for (Page& page : document.pages) write(page);
+        for (Page& page : document.pages)
+            write(page);
         document.pages.clear();
         document.pages.shrink_to_fit();
         held = 0;
@@ -139,7 +140,8 @@ struct SpooledPages::State {
     }
 };
 
-SpooledPages::SpooledPages(QString name, qint64 heldMemory, qint64 memoryBudget) : state_(std::make_unique<State>()) {
+SpooledPages::SpooledPages(QString name, qint64 heldMemory, qint64 memoryBudget)
+    : state_(std::make_unique<State>()) {
     state_->name = std::move(name);
     state_->heldLimit = heldMemory;
     state_->budget = memoryBudget;
@@ -163,8 +165,9 @@ void SpooledPages::add(Page page) {
     // With no temporary file the pages are held after all, but no more of them than an archive of
     // them may take to read.
     if (!s.spooled() && s.held > s.budget) {
-        s.failed = QStringLiteral("The report cannot be shown: its pages would take more than %1 MB of memory, and no "
-                                  "temporary file can be made in \"%2\": %3")
+        s.failed = QStringLiteral(
+                       "The report cannot be shown: its pages would take more than %1 MB of memory, and no "
+                       "temporary file can be made in \"%2\": %3")
                        .arg(s.budget >> 20)
                        .arg(QDir::toNativeSeparators(s.folder), s.noTemporaryFile);
         s.document = Document();
@@ -203,7 +206,9 @@ QString SpooledPages::finish(std::vector<OutlineEntry> outline) {
     return {};
 }
 
-bool SpooledPages::spooled() const { return state_->spooled(); }
+bool SpooledPages::spooled() const {
+    return state_->spooled();
+}
 
 int SpooledPages::pageCount() const {
     const State& s = *state_;
@@ -213,7 +218,9 @@ int SpooledPages::pageCount() const {
 
 std::shared_ptr<const Page> SpooledPages::page(int index) const {
     const State& s = *state_;
-    if (!s.spooled()) return std::shared_ptr<const Page>(std::shared_ptr<const Page>(), &s.document.pages.at(size_t(index)));
+    if (!s.spooled())
+        return std::shared_ptr<const Page>(std::shared_ptr<const Page>(),
+                                           &s.document.pages.at(size_t(index)));
     return s.restored(index, s.pages->page(index));
 }
 
@@ -222,7 +229,9 @@ const std::vector<OutlineEntry>& SpooledPages::outline() const {
     return s.spooled() ? s.outline : s.document.outline;
 }
 
-const Document* SpooledPages::whole() const { return state_->spooled() ? nullptr : &state_->document; }
+const Document* SpooledPages::whole() const {
+    return state_->spooled() ? nullptr : &state_->document;
+}
 
 QString SpooledPages::failure() const {
     const State& s = *state_;

@@ -35,12 +35,15 @@ namespace {
 // The temporary folder the spool uses, for the life of one case.
 class TemporaryFolder {
 public:
-    explicit TemporaryFolder(const QString& path) : before_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR")) {
+    explicit TemporaryFolder(const QString& path)
+        : before_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR")) {
         if (!path.isEmpty()) qputenv("TMPDIR", QFile::encodeName(path));
     }
     ~TemporaryFolder() {
-        if (had_) qputenv("TMPDIR", before_);
-        else qunsetenv("TMPDIR");
+        if (had_)
+            qputenv("TMPDIR", before_);
+        else
+            qunsetenv("TMPDIR");
     }
 
 private:
@@ -52,7 +55,8 @@ QByteArray jpeg(int width, int height, bool progressive) {
     QImage grey(width, height, QImage::Format_Grayscale8);
     for (int y = 0; y < height; ++y) {
         uchar* line = grey.scanLine(y);
-        for (int x = 0; x < width; ++x) line[x] = uchar((x / 16 + y / 16) % 2 ? 60 : 200);
+        for (int x = 0; x < width; ++x)
+            line[x] = uchar((x / 16 + y / 16) % 2 ? 60 : 200);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -100,7 +104,8 @@ struct Report {
             c.field = field;
             detail.components.push_back(c);
         }
-        for (Component& c : pictures) detail.components.push_back(std::move(c));
+        for (Component& c : pictures)
+            detail.components.push_back(std::move(c));
         def.body.bands = {detail};
     }
 };
@@ -116,7 +121,9 @@ QString laidOut(Report& report, SpooledPages& pages) {
     return pages.finish(std::move(laid->outline));
 }
 
-QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
+QByteArray md5(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
 
 // What the pages show and what every export of them writes: each page drawn with what drawing it
 // says, then each export's message and files. The PDF's creation time is left out.
@@ -127,8 +134,8 @@ std::vector<std::string> whatIsShownAndWritten(const PageSource& pages) {
         const QImage image = pageImage(*pages.page(p), p, 40, &why);
         out.push_back(QStringLiteral("page %1 %2 %3")
                           .arg(p + 1)
-                          .arg(QString::fromLatin1(md5(QByteArray(reinterpret_cast<const char*>(image.constBits()),
-                                                                  image.sizeInBytes()))),
+                          .arg(QString::fromLatin1(md5(QByteArray(
+                                   reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()))),
                                why)
                           .toStdString());
     }
@@ -158,7 +165,8 @@ std::vector<std::string> whatIsShownAndWritten(const PageSource& pages) {
 
 std::vector<std::pair<QString, double>> someRows(int count) {
     std::vector<std::pair<QString, double>> rows;
-    for (int i = 0; i < count; ++i) rows.emplace_back(QStringLiteral("Row %1").arg(i), i * 1.5);
+    for (int i = 0; i < count; ++i)
+        rows.emplace_back(QStringLiteral("Row %1").arg(i), i * 1.5);
     return rows;
 }
 
@@ -184,32 +192,46 @@ TEST(Spool, HeldAndSpooledPagesShowPrintAndExportTheSameOrAreRefusedAlike) {
     };
     const double infinity = std::numeric_limits<double>::infinity();
     std::vector<Case> cases = {
-        {"a stored infinite number", [&] { return std::make_unique<Report>(std::vector<std::pair<QString, double>>{
-                                               {"finite", 2.5}, {"infinite", infinity}, {"minus", -infinity}}); }},
+        {"a stored infinite number",
+         [&] {
+             return std::make_unique<Report>(std::vector<std::pair<QString, double>>{
+                 {"finite", 2.5}, {"infinite", infinity}, {"minus", -infinity}});
+         }},
         {"a picture that does not decode",
-         [&] { return std::make_unique<Report>(someRows(2), std::vector<Component>{picture(small.left(20), 60)}); }},
+         [&] {
+             return std::make_unique<Report>(someRows(2),
+                                             std::vector<Component>{picture(small.left(20), 60)});
+         }},
         {"a text over the archive's string limit",
-         [&] { return std::make_unique<Report>(std::vector<std::pair<QString, double>>{{longText, 1}}); }},
+         [&] {
+             return std::make_unique<Report>(std::vector<std::pair<QString, double>>{{longText, 1}});
+         }},
         {"a page of four large progressive photos",
          [&] {
-             return std::make_unique<Report>(someRows(1), std::vector<Component>{picture(photo, 56), picture(photo, 66),
-                                                                                 picture(photo, 76), picture(photo, 86)});
+             return std::make_unique<Report>(someRows(1),
+                                             std::vector<Component>{picture(photo, 56), picture(photo, 66),
+                                                                    picture(photo, 76), picture(photo, 86)});
          }},
         {"a missing temporary folder",
-         [&] { return std::make_unique<Report>(someRows(30), std::vector<Component>{picture(small, 60)}); }, missing},
+         [&] { return std::make_unique<Report>(someRows(30), std::vector<Component>{picture(small, 60)}); },
+         missing},
         {"a missing temporary folder and pages past the report's limit",
-         [&] { return std::make_unique<Report>(someRows(300), std::vector<Component>{picture(small, 60)}); }, missing,
-         qint64(1) << 20,
-         QStringLiteral("The report cannot be shown: its pages would take more than 1 MB of memory, and no temporary "
-                        "file can be made in \"%1\": No such file or directory")
+         [&] { return std::make_unique<Report>(someRows(300), std::vector<Component>{picture(small, 60)}); },
+         missing, qint64(1) << 20,
+         QStringLiteral(
+             "The report cannot be shown: its pages would take more than 1 MB of memory, and no temporary "
+             "file can be made in \"%1\": No such file or directory")
              .arg(missing)},
     };
     if (!full.isEmpty())
         cases.push_back(
             {"a full temporary folder",
-             [&] { return std::make_unique<Report>(someRows(30), std::vector<Component>{picture(small, 60)}); }, full,
-             kArchiveMemoryBudget,
-             QStringLiteral("The report's pages could not be written to a temporary file in \"%1\": the disk is full")
+             [&] {
+                 return std::make_unique<Report>(someRows(30), std::vector<Component>{picture(small, 60)});
+             },
+             full, kArchiveMemoryBudget,
+             QStringLiteral(
+                 "The report's pages could not be written to a temporary file in \"%1\": the disk is full")
                  .arg(full)});
 
     for (const Case& c : cases) {
@@ -236,9 +258,11 @@ TEST(Spool, HeldAndSpooledPagesShowPrintAndExportTheSameOrAreRefusedAlike) {
         SpooledPages spooling("Spooled", 0);
         ASSERT_EQ(laidOut(report, spooling), "");
         QTemporaryDir dir;
-        EXPECT_TRUE(writePdf(spooling, dir.filePath("r.pdf"), "Spooled").startsWith("the picture on page 1 could not be drawn"));
+        EXPECT_TRUE(writePdf(spooling, dir.filePath("r.pdf"), "Spooled")
+                        .startsWith("the picture on page 1 could not be drawn"));
     }
-    if (full.isEmpty()) GTEST_SKIP() << "no small disk on this machine for a full temporary folder: " << disk.why();
+    if (full.isEmpty())
+        GTEST_SKIP() << "no small disk on this machine for a full temporary folder: " << disk.why();
 }
 
 // The child the next test kills: a spooled report's preview open in a temporary folder of the
@@ -277,10 +301,12 @@ TEST(Spool, AProgramKilledWithASpooledPreviewOpenLeavesNoTemporaryFile) {
         child.waitForReadyRead(1000);
         output += child.readAllStandardOutput();
     }
-    ASSERT_TRUE(output.contains("spooled\n")) << output.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(output.contains("spooled\n"))
+        << output.toStdString() << child.readAllStandardError().toStdString();
     child.kill();
     ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 }
 
 TEST(Spool, SaveArchiveRefusesATextPastTheStringCapRatherThanCutIt) {
@@ -298,8 +324,9 @@ TEST(Spool, SaveArchiveRefusesATextPastTheStringCapRatherThanCutIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("long.raf");
     EXPECT_EQ(writeArchive(document, "Long", path),
-              QStringLiteral("The archive \"%1\" was not saved: it could not be opened again: a text is longer than "
-                             "1048576 bytes")
+              QStringLiteral(
+                  "The archive \"%1\" was not saved: it could not be opened again: a text is longer than "
+                  "1048576 bytes")
                   .arg(path));
     EXPECT_FALSE(QFile::exists(path));
 }
