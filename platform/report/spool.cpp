@@ -164,7 +164,7 @@ void SpooledPages::add(Page page) {
     if (s.held > s.heldLimit && s.noTemporaryFile.isEmpty()) s.startSpooling();
     // With no temporary file the pages are held after all, but no more of them than an archive of
     // them may take to read.
-    if (!s.spooled() && s.held > s.budget) {
+    if (!s.noTemporaryFile.isEmpty() && s.held > s.budget) {
         s.failed = QStringLiteral(
                        "The report cannot be shown: its pages would take more than %1 MB of memory, and no "
                        "temporary file can be made in \"%2\": %3")

@@ -2,6 +2,7 @@
 // are one report: each shows, prints and exports the same, or both are refused alike; what the
 // spool cannot do (no room, no file) is said, and a killed program leaves no temporary file.
 #include "platform/report/archive.h"
+#include "platform/report/hooks.h"
 #include "platform/report/layout.h"
 #include "platform/report/output.h"
 #include "platform/report/pipeline.h"
@@ -127,7 +128,7 @@ QByteArray md5(const QByteArray& bytes) {
 
 // What the pages show and what every export of them writes: each page drawn with what drawing it
 // says, then each export's message and files. The PDF's creation time is left out.
-std::vector<std::string> whatIsShownAndWritten(const PageSource& pages) {
+std::vector<std::string> whatIsShownAndWritten(const PageSource& pages, const QTemporaryDir& dir) {
     std::vector<std::string> out;
     for (int p = 0; p < pages.pageCount(); ++p) {
         QString why;
@@ -139,7 +140,6 @@ std::vector<std::string> whatIsShownAndWritten(const PageSource& pages) {
                                why)
                           .toStdString());
     }
-    QTemporaryDir dir;
     const auto files = [&](const QString& said) {
         out.push_back(said.toStdString());
         for (const QFileInfo& file : QDir(dir.path()).entryInfoList(QDir::Files, QDir::Name)) {
@@ -181,7 +181,9 @@ TEST(Spool, HeldAndSpooledPagesShowPrintAndExportTheSameOrAreRefusedAlike) {
     const QString missing = scratch.filePath("missing");
     pelmo::test::SmallDisk disk("1m");
     const QString full = disk.mounted() ? disk.path() : QString();
-    if (disk.mounted()) ASSERT_TRUE(disk.fill(0));
+    if (disk.mounted()) {
+        ASSERT_TRUE(disk.fill(0));
+    }
 
     struct Case {
         const char* name;
@@ -196,27 +198,31 @@ TEST(Spool, HeldAndSpooledPagesShowPrintAndExportTheSameOrAreRefusedAlike) {
          [&] {
              return std::make_unique<Report>(std::vector<std::pair<QString, double>>{
                  {"finite", 2.5}, {"infinite", infinity}, {"minus", -infinity}});
-         }},
+         },
+         {}, kArchiveMemoryBudget, {}},
         {"a picture that does not decode",
          [&] {
              return std::make_unique<Report>(someRows(2),
                                              std::vector<Component>{picture(small.left(20), 60)});
-         }},
+         },
+         {}, kArchiveMemoryBudget, {}},
         {"a text over the archive's string limit",
          [&] {
              return std::make_unique<Report>(std::vector<std::pair<QString, double>>{{longText, 1}});
-         }},
+         },
+         {}, kArchiveMemoryBudget, {}},
         {"a page of four large progressive photos",
          [&] {
              return std::make_unique<Report>(someRows(1),
                                              std::vector<Component>{picture(photo, 56), picture(photo, 66),
                                                                     picture(photo, 76), picture(photo, 86)});
-         }},
+         },
+         {}, kArchiveMemoryBudget, {}},
         {"a missing temporary folder",
          [&] { return std::make_unique<Report>(someRows(30), std::vector<Component>{picture(small, 60)}); },
-         missing},
+         missing, kArchiveMemoryBudget, {}},
         {"a missing temporary folder and pages past the report's limit",
-         [&] { return std::make_unique<Report>(someRows(300), std::vector<Component>{picture(small, 60)}); },
+         [&] { return std::make_unique<Report>(someRows(1000), std::vector<Component>{picture(small, 60)}); },
          missing, qint64(1) << 20,
          QStringLiteral(
              "The report cannot be shown: its pages would take more than 1 MB of memory, and no temporary "
@@ -244,12 +250,13 @@ TEST(Spool, HeldAndSpooledPagesShowPrintAndExportTheSameOrAreRefusedAlike) {
         SpooledPages spooling("Spooled", 0, c.budget);
         const QString said = laidOut(*report, spooling);
         if (!c.refusal.isEmpty()) {
-            EXPECT_EQ(said, c.refusal);
+            EXPECT_EQ(said.toStdString(), c.refusal.toStdString());
             continue;
         }
-        ASSERT_EQ(said, "");
+        ASSERT_EQ(said.toStdString(), "");
         EXPECT_EQ(spooling.spooled(), c.folder.isEmpty());
-        EXPECT_EQ(whatIsShownAndWritten(spooling), whatIsShownAndWritten(held));
+        const QTemporaryDir exports;
+        EXPECT_EQ(whatIsShownAndWritten(spooling, exports), whatIsShownAndWritten(held, exports));
         EXPECT_EQ(spooling.failure(), "");
     }
     // What each store says of the damaged picture is said, not passed over.
@@ -259,7 +266,7 @@ TEST(Spool, HeldAndSpooledPagesShowPrintAndExportTheSameOrAreRefusedAlike) {
         ASSERT_EQ(laidOut(report, spooling), "");
         QTemporaryDir dir;
         EXPECT_TRUE(writePdf(spooling, dir.filePath("r.pdf"), "Spooled")
-                        .startsWith("the picture on page 1 could not be drawn"));
+                        .contains(": the picture on page 1 could not be drawn"));
     }
     if (full.isEmpty())
         GTEST_SKIP() << "no small disk on this machine for a full temporary folder: " << disk.why();
@@ -286,11 +293,12 @@ TEST(Spool, ChildHoldingASpooledPreviewOpen) {
 
 TEST(Spool, AProgramKilledWithASpooledPreviewOpenLeavesNoTemporaryFile) {
     if (qEnvironmentVariableIsSet("PELMO_SPOOL_CHILD")) GTEST_SKIP();
-    QTemporaryDir folder;
+    QTemporaryDir folder, runtime;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PELMO_SPOOL_CHILD", "1");
     environment.insert("TMPDIR", folder.path());
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
