@@ -253,7 +253,8 @@ TEST(Spool, HeldAndSpooledPagesShowPrintAndExportTheSameOrAreRefusedAlike) {
             EXPECT_EQ(said.toStdString(), c.refusal.toStdString());
             continue;
         }
-        ASSERT_EQ(said.toStdString(), "");
+        EXPECT_EQ(said.toStdString(), "");
+        if (!said.isEmpty()) continue;
         EXPECT_EQ(spooling.spooled(), c.folder.isEmpty());
         const QTemporaryDir exports;
         EXPECT_EQ(whatIsShownAndWritten(spooling, exports), whatIsShownAndWritten(held, exports));
