@@ -52,12 +52,14 @@ private:
     bool had_;
 };
 
+// A colour picture as a camera writes it (its chroma at half size); progressive as the Photo Album
+// stores photos, or baseline.
 QByteArray jpeg(int width, int height, bool progressive) {
-    QImage grey(width, height, QImage::Format_Grayscale8);
+    QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
-        uchar* line = grey.scanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < width; ++x)
-            line[x] = uchar((x / 16 + y / 16) % 2 ? 60 : 200);
+            line[x] = (x / 16 + y / 16) % 2 ? qRgb(200, 60, 30) : qRgb(20, 90, 220);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -65,7 +67,7 @@ QByteArray jpeg(int width, int height, bool progressive) {
     QImageWriter writer(&buffer, "jpeg");
     writer.setProgressiveScanWrite(progressive);
     writer.setQuality(50);
-    EXPECT_TRUE(writer.write(grey)) << writer.errorString().toStdString();
+    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
     return bytes;
 }
 
