@@ -671,7 +671,8 @@ void writeItem(Writer& w, const DrawItem& item) {
     case ItemKind::Image: w.blob(item.jpeg); break;
     case ItemKind::Chart:
         // The spool's pages get back the chart laid out in its place (SpooledPages keeps it).
-        if (item.chart && !w.spool) writeChart(w, *item.chart);
+        if (item.chart && !w.spool)
+            writeChart(w, *item.chart);
         else writeChart(w, chart::Chart());
         break;
     }
@@ -690,7 +691,8 @@ DrawItem readItem(Reader& r) {
         r.workToDraw((r.position() - before) * kTextByteWorkPer1024 / 1024);
         item.font.family = r.fontFamily();
         item.font.size = r.f64();
-        if (!r.spool() && (item.font.size <= 0 || item.font.size > 1000)) throw Refused{QStringLiteral("a font size is out of range")};
+        if (!r.spool() && (item.font.size <= 0 || item.font.size > 1000))
+            throw Refused{QStringLiteral("a font size is out of range")};
         const quint8 style = r.choice<quint8>(7);
         item.font.bold = style & 1;
         item.font.italic = style & 2;
@@ -1045,7 +1047,8 @@ std::unique_ptr<ArchivePages> ArchivePages::openSpool(int descriptor, const QStr
     state->path = folder;
     state->budget = memoryBudget;
     state->spool = true;
-    if (!state->file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) ||
+    if (!state->file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                          QFileDevice::DontCloseHandle) ||
         !state->file.seek(0)) {
         if (error) *error = message(folder, state->file.errorString());
         return nullptr;
@@ -1060,7 +1063,8 @@ std::unique_ptr<ArchivePages> ArchivePages::opened(std::unique_ptr<State> state,
     try {
         // Unbuffered: a page read again is read from the file as it is then, never from what a
         // read before left behind.
-        const qint64 size = state->spool ? file.size() : openToRead(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
+        const qint64 size =
+            state->spool ? file.size() : openToRead(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
         Reader r(file, size, memoryBudget);
         if (state->spool) r.setSpool();
         readHead(r, size);
@@ -1210,7 +1214,8 @@ struct ArchiveStream::State {
     }
 };
 
-ArchiveStream::ArchiveStream(QIODevice& file, const QString& name, ArchiveKind kind) : state_(new State{file}) {
+ArchiveStream::ArchiveStream(QIODevice& file, const QString& name, ArchiveKind kind)
+    : state_(new State{file}) {
     State& s = *state_;
     s.spool = kind == ArchiveKind::Spool;
     Head head = archiveHead(name);
@@ -1251,7 +1256,9 @@ bool ArchiveStream::finish(const std::vector<OutlineEntry>& outline) {
            s.file.write(sum.bytes) == 4;
 }
 
-qint64 ArchiveStream::failedWrite() const { return state_->failedWrite; }
+qint64 ArchiveStream::failedWrite() const {
+    return state_->failedWrite;
+}
 
 bool saveArchive(const PageSource& pages, const ViewOptions& options) {
     pelmo::ui::FileDialogOptions dialog;

@@ -73,7 +73,8 @@ public:
     // The program's own temporary archive (ArchiveKind::Spool), written through the open file
     // `descriptor` (which the caller keeps and closes) and read back through it: a file with no name
     // leaves nothing behind when the program is killed. Messages name `folder`, where it is.
-    static std::unique_ptr<ArchivePages> openSpool(int descriptor, const QString& folder, QString* error = nullptr,
+    static std::unique_ptr<ArchivePages> openSpool(int descriptor, const QString& folder,
+                                                   QString* error = nullptr,
                                                    qint64 memoryBudget = kArchiveMemoryBudget);
     ~ArchivePages() override;
 
