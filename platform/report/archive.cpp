@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -130,6 +131,8 @@ quint32 checksum(QByteArrayView bytes) {
 class Writer {
 public:
     QByteArray bytes;
+    // The program's own temporary archive: every item of a page is kept as it was laid out.
+    bool spool = false;
 
     void u8(quint8 v) { bytes.append(char(v)); }
     void u32(quint32 v) {
@@ -152,7 +155,8 @@ public:
         u32(quint32(b.size()));
         bytes.append(b);
     }
-    void string(const QString& s) { blob(s.toUtf8().left(kMaxStringBytes)); }
+    // Whole: a text longer than a file's reader takes is refused by it, never cut unsaid.
+    void string(const QString& s) { blob(s.toUtf8()); }
     void colour(const QColor& c) {
         u8(c.isValid() ? 1 : 0);
         u32(c.isValid() ? c.rgba() : 0);
@@ -258,6 +262,7 @@ public:
     // and one shown or printed decodes its pictures once, as it is drawn; a picture that does not
     // decode is said by what draws it.
     void picture(const QByteArray& jpeg) {
+        if (spool_) return;
         const qint64 decoded = imaging::jpegDecodeBytes(jpeg);
         const QSize size = imaging::jpegSize(jpeg);
         if (decoded < 0 || !size.isValid()) throw Refused{damagedPicture()};
@@ -279,6 +284,15 @@ public:
     // What drawing the page read last was counted at.
     qint64 lastDrawing() const { return lastDrawing_; }
     void setDrawingCounted(bool counted) { countDrawing_ = counted; }
+    // The program's own temporary archive, read back by the process that laid its pages out: they
+    // come back as they were, whatever a file from elsewhere may not hold (a text past its cap, a
+    // number that is not finite, a picture that will not decode, which drawing says as it says it
+    // of held pages), and drawing them is not budgeted, as held pages' is not. Its memory is.
+    void setSpool() {
+        spool_ = true;
+        countDrawing_ = false;
+    }
+    bool spool() const { return spool_; }
 
     // What the pieces read so far take; a piece let go is given back.
     qint64 held() const { return held_; }
@@ -317,7 +331,7 @@ public:
         const quint64 raw = quint64(i64());
         double v;
         std::memcpy(&v, &raw, 8);
-        if (!std::isfinite(v)) throw Refused{QStringLiteral("a number is not a number")};
+        if (!spool_ && !std::isfinite(v)) throw Refused{QStringLiteral("a number is not a number")};
         return v;
     }
     QByteArray blob(quint32 cap, const char* what) {
@@ -354,7 +368,7 @@ public:
     // A string's bytes, as read: valid until the next read.
     QByteArrayView stringBytes() {
         const quint32 n = u32();
-        if (n > kMaxStringBytes)
+        if (n > kMaxStringBytes && !spool_)
             throw Refused{QStringLiteral("a text is longer than %1 bytes").arg(kMaxStringBytes)};
         if (qint64(n) > left()) throw Refused{QStringLiteral("a text runs past the end of the file")};
         if (n == 0) return {};
@@ -473,6 +487,7 @@ private:
     qint64 peak_ = 0;
     bool checkingOnly_ = false;
     bool countDrawing_ = true;
+    bool spool_ = false;
     quint32 version_ = kVersion;
     int page_ = 0;          // the page being read
     qint64 drawing_ = 0;    // what drawing it takes, as counted so far
@@ -655,7 +670,9 @@ void writeItem(Writer& w, const DrawItem& item) {
         break;
     case ItemKind::Image: w.blob(item.jpeg); break;
     case ItemKind::Chart:
-        if (item.chart) writeChart(w, *item.chart);
+        // The spool's pages get back the chart laid out in its place (SpooledPages keeps it).
+        if (item.chart && !w.spool)
+            writeChart(w, *item.chart);
         else writeChart(w, chart::Chart());
         break;
     }
@@ -674,7 +691,8 @@ DrawItem readItem(Reader& r) {
         r.workToDraw((r.position() - before) * kTextByteWorkPer1024 / 1024);
         item.font.family = r.fontFamily();
         item.font.size = r.f64();
-        if (item.font.size <= 0 || item.font.size > 1000) throw Refused{QStringLiteral("a font size is out of range")};
+        if (!r.spool() && (item.font.size <= 0 || item.font.size > 1000))
+            throw Refused{QStringLiteral("a font size is out of range")};
         const quint8 style = r.choice<quint8>(7);
         item.font.bold = style & 1;
         item.font.italic = style & 2;
@@ -699,7 +717,7 @@ DrawItem readItem(Reader& r) {
         item.vertical = r.flag();
         break;
     case ItemKind::Image:
-        item.jpeg = r.blob(kMaxImageBytes, "a picture");
+        item.jpeg = r.blob(r.spool() ? std::numeric_limits<quint32>::max() : kMaxImageBytes, "a picture");
         r.picture(item.jpeg);
         break;
     case ItemKind::Chart:
@@ -743,7 +761,7 @@ void writePage(Writer& w, const Page& page) {
     w.u8(quint8(page.orientation));
     std::vector<const DrawItem*> items;
     for (const DrawItem& item : page.items)
-        if (drawable(item)) items.push_back(&item);
+        if (w.spool || drawable(item)) items.push_back(&item);
     w.u32(quint32(items.size()));
     for (const DrawItem* item : items)
         writeItem(w, *item);
@@ -1011,6 +1029,7 @@ struct ArchivePages::State {
     std::deque<Kept> kept; // the page asked for last at the back
     qint64 keptMemory = 0;
     bool changed = false; // a page was found other than it was when opened
+    bool spool = false;   // the program's own temporary archive, read through its descriptor
 };
 
 std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* error, qint64 memoryBudget) {
@@ -1019,11 +1038,35 @@ std::unique_ptr<ArchivePages> ArchivePages::open(const QString& path, QString* e
     state->budget = memoryBudget;
     QFile& file = state->file;
     file.setFileName(path);
+    return opened(std::move(state), error);
+}
+
+std::unique_ptr<ArchivePages> ArchivePages::openSpool(int descriptor, const QString& folder, QString* error,
+                                                      qint64 memoryBudget) {
+    auto state = std::make_unique<State>();
+    state->path = folder;
+    state->budget = memoryBudget;
+    state->spool = true;
+    if (!state->file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                          QFileDevice::DontCloseHandle) ||
+        !state->file.seek(0)) {
+        if (error) *error = message(folder, state->file.errorString());
+        return nullptr;
+    }
+    return opened(std::move(state), error);
+}
+
+std::unique_ptr<ArchivePages> ArchivePages::opened(std::unique_ptr<State> state, QString* error) {
+    const QString& path = state->path;
+    const qint64 memoryBudget = state->budget;
+    QFile& file = state->file;
     try {
         // Unbuffered: a page read again is read from the file as it is then, never from what a
         // read before left behind.
-        const qint64 size = openToRead(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
+        const qint64 size =
+            state->spool ? file.size() : openToRead(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
         Reader r(file, size, memoryBudget);
+        if (state->spool) r.setSpool();
         readHead(r, size);
         state->version = r.version();
         state->name = r.string();
@@ -1101,6 +1144,7 @@ std::shared_ptr<const Page> ArchivePages::page(int index) const {
         r.setVersion(s.version);
         r.startDigest();
         r.setDrawingCounted(false); // counted when the archive was opened
+        if (s.spool) r.setSpool();
         qint64 items = 0;
         *page = readPage(r, index, true, items);
         if (r.left() != 0 || r.digest() != entry.checksum) throw Refused{};
@@ -1149,10 +1193,10 @@ bool ArchivePages::readWhole(Document& into, QString* error) const {
     return true;
 }
 
-bool keptInArchive(const DrawItem& item) { return drawable(item); }
-
 struct ArchiveStream::State {
     QIODevice& file;
+    bool spool = false;
+    qint64 failedWrite = 0;
     qint64 checksumAt = 0, countAt = 0;
     quint32 head = 0;  // the checksum of the name
     quint32 rest = 0;  // of what follows the page count
@@ -1161,14 +1205,19 @@ struct ArchiveStream::State {
     bool written = true;
 
     void write(const QByteArray& bytes) {
-        written = written && file.write(bytes) == bytes.size();
+        if (written && file.write(bytes) != bytes.size()) {
+            written = false;
+            failedWrite = bytes.size();
+        }
         rest = checksum(rest, bytes);
         restBytes += bytes.size();
     }
 };
 
-ArchiveStream::ArchiveStream(QIODevice& file, const QString& name) : state_(new State{file}) {
+ArchiveStream::ArchiveStream(QIODevice& file, const QString& name, ArchiveKind kind)
+    : state_(new State{file}) {
     State& s = *state_;
+    s.spool = kind == ArchiveKind::Spool;
     Head head = archiveHead(name);
     Writer& w = head.w;
     s.checksumAt = head.checksumAt;
@@ -1177,12 +1226,14 @@ ArchiveStream::ArchiveStream(QIODevice& file, const QString& name) : state_(new 
     w.u32(0); // the page count, once known
     s.rest = quint32(crc32(0, nullptr, 0));
     s.written = file.write(w.bytes) == w.bytes.size();
+    if (!s.written) s.failedWrite = w.bytes.size();
 }
 
 ArchiveStream::~ArchiveStream() = default;
 
 bool ArchiveStream::add(const Page& page) {
     Writer w;
+    w.spool = state_->spool;
     writePage(w, page);
     state_->write(w.bytes);
     ++state_->pages;
@@ -1203,6 +1254,10 @@ bool ArchiveStream::finish(const std::vector<OutlineEntry>& outline) {
     sum.u32(quint32(crc32_combine(head, s.rest, z_off_t(s.restBytes))));
     return s.written && s.file.seek(s.countAt) && s.file.write(count.bytes) == 4 && s.file.seek(s.checksumAt) &&
            s.file.write(sum.bytes) == 4;
+}
+
+qint64 ArchiveStream::failedWrite() const {
+    return state_->failedWrite;
 }
 
 bool saveArchive(const PageSource& pages, const ViewOptions& options) {

@@ -1,10 +1,15 @@
 #include "spool.h"
 
 #include "platform/chart/chart.h"
+#include "platform/ui/full_disk.h"
 
 #include <QDir>
-#include <QTemporaryFile>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace report {
 
@@ -24,6 +29,29 @@ qint64 heldBytes(const Page& page) {
     return bytes;
 }
 
+// A file of the temporary folder with no name, open to read and write: a program killed while it is
+// open leaves nothing behind. Where the file system cannot make one unnamed, a named one loses its
+// name as soon as it is made. -1, with `why`, when there is none.
+int unnamedTemporaryFile(const QString& folder, QString* why) {
+    const QByteArray path = QFile::encodeName(folder);
+#ifdef O_TMPFILE
+    const int unnamed = ::open(path.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) return unnamed;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+#endif
+    QByteArray name = path + "/pelmo-pages-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    ::unlink(name.constData());
+    return named;
+}
+
 } // namespace
 
 struct SpooledPages::State {
@@ -33,33 +61,43 @@ struct SpooledPages::State {
     Document document;
     qint64 held = 0;
     // Spooled: the temporary archive, written as the pages come, then read a page at a time.
-    std::unique_ptr<QTemporaryFile> file;
+    QString folder; // the temporary folder it is in, or was to be made in
+    int descriptor = -1;
+    std::unique_ptr<QFile> file;
     std::unique_ptr<ArchiveStream> stream;
     std::unique_ptr<ArchivePages> pages;
     int written = 0;
-    bool noTemporaryFile = false; // tried once: the pages are then held, as they come
+    // Why no temporary file could be made: tried once, the pages are then held, within the budget.
+    QString noTemporaryFile;
+    // Why the pages cannot be shown, found as they came: the rest are then let go as they come.
+    QString failed;
     std::vector<OutlineEntry> outline;
     // What the archive's pages are given back with, by page: the page counts filled in after they
     // were written, and the charts as they were laid out (the chart held is the one that was
-    // filled for its place, whatever an archive keeps of it). By the item's place in the archive.
+    // filled for its place). By the item's place on the page, which the archive keeps whole.
     std::map<int, std::vector<std::pair<size_t, QString>>> texts;
     std::map<int, std::vector<std::pair<size_t, std::shared_ptr<const chart::Chart>>>> charts;
-    // Of the pages with items the archive leaves out, the places of those items on the page.
-    std::map<int, std::vector<size_t>> leftOut;
 
     bool spooled() const { return file != nullptr; }
 
     // The pages so far go to a temporary archive, and those that follow; false, with the pages
     // still held, when no temporary file can be made.
     bool startSpooling() {
-        auto temporary = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("pelmo-pages-XXXXXX.raf")));
-        if (!temporary->open()) {
-            noTemporaryFile = true;
+        // A temporary folder that is not there is named as it was given.
+        folder = QDir::tempPath();
+        if (folder.isEmpty()) folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
+        QString why;
+        descriptor = unnamedTemporaryFile(folder, &why);
+        if (descriptor < 0) {
+            noTemporaryFile = why;
             return false;
         }
-        file = std::move(temporary);
-        stream = std::make_unique<ArchiveStream>(*file, name);
-        for (Page& page : document.pages) write(page);
+        file = std::make_unique<QFile>();
+        // Unbuffered: each page is one write, and one that fails is told at that page.
+        file->open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+        stream = std::make_unique<ArchiveStream>(*file, name, ArchiveKind::Spool);
+        for (Page& page : document.pages)
+            write(page);
         document.pages.clear();
         document.pages.shrink_to_fit();
         held = 0;
@@ -67,31 +105,21 @@ struct SpooledPages::State {
     }
 
     void write(const Page& page) {
+        if (!failed.isEmpty()) return;
         const int index = written++;
-        std::vector<size_t> out;
-        for (size_t i = 0; i < page.items.size(); ++i) {
-            const DrawItem& item = page.items[i];
-            if (!keptInArchive(item)) {
-                out.push_back(i);
-                continue;
-            }
-            if (item.kind == ItemKind::Chart && item.chart)
-                charts[index].emplace_back(i - out.size(), item.chart);
-        }
-        if (!out.empty()) leftOut[index] = std::move(out);
-        stream->add(page);
+        for (size_t i = 0; i < page.items.size(); ++i)
+            if (page.items[i].kind == ItemKind::Chart && page.items[i].chart)
+                charts[index].emplace_back(i, page.items[i].chart);
+        if (!stream->add(page)) failed = notWritten();
     }
 
-    // The place in the archive of item `item` of page `page` as laid out; -1 when it is left out.
-    qint64 archived(int page, size_t item) const {
-        const auto out = leftOut.find(page);
-        if (out == leftOut.end()) return qint64(item);
-        qint64 before = 0;
-        for (size_t i : out->second) {
-            if (i == item) return -1;
-            if (i < item) ++before;
-        }
-        return qint64(item) - before;
+    // Why the temporary archive could not be written: a full disk said as such, with its folder.
+    QString notWritten() const {
+        const QString why = pelmo::ui::diskTooFullFor(folder, stream->failedWrite())
+                                ? QStringLiteral("the disk is full")
+                                : file->errorString();
+        return QStringLiteral("The report's pages could not be written to a temporary file in \"%1\": %2")
+            .arg(QDir::toNativeSeparators(folder), why);
     }
 
     // The page as the archive gives it, with what was laid out on it put back.
@@ -112,46 +140,64 @@ struct SpooledPages::State {
     }
 };
 
-SpooledPages::SpooledPages(QString name, qint64 heldMemory, qint64 memoryBudget) : state_(std::make_unique<State>()) {
+SpooledPages::SpooledPages(QString name, qint64 heldMemory, qint64 memoryBudget)
+    : state_(std::make_unique<State>()) {
     state_->name = std::move(name);
     state_->heldLimit = heldMemory;
     state_->budget = memoryBudget;
 }
 
 SpooledPages::~SpooledPages() {
-    // The reader's file handle goes before the temporary file it reads.
+    // The reader's and the writer's handles go before the descriptor they use.
     state_->pages.reset();
+    state_->stream.reset();
+    state_->file.reset();
+    if (state_->descriptor >= 0) ::close(state_->descriptor);
 }
 
 void SpooledPages::add(Page page) {
     State& s = *state_;
+    if (!s.failed.isEmpty()) return;
     if (s.spooled()) return s.write(page);
     s.held += heldBytes(page);
     s.document.pages.push_back(std::move(page));
-    if (s.held > s.heldLimit && !s.noTemporaryFile) s.startSpooling();
+    if (s.held > s.heldLimit && s.noTemporaryFile.isEmpty()) s.startSpooling();
+    // With no temporary file the pages are held after all, but no more of them than an archive of
+    // them may take to read.
+    if (!s.noTemporaryFile.isEmpty() && s.held > s.budget) {
+        s.failed = QStringLiteral(
+                       "The report cannot be shown: its pages would take more than %1 MB of memory, and no "
+                       "temporary file can be made in \"%2\": %3")
+                       .arg(s.budget >> 20)
+                       .arg(QDir::toNativeSeparators(s.folder), s.noTemporaryFile);
+        s.document = Document();
+        s.held = 0;
+    }
 }
 
 void SpooledPages::fill(int page, size_t item, const QString& text) {
     State& s = *state_;
+    if (!s.failed.isEmpty()) return;
     if (!s.spooled()) {
         s.document.pages.at(size_t(page)).items.at(item).text = text;
         return;
     }
-    if (const qint64 at = s.archived(page, item); at >= 0) s.texts[page].emplace_back(size_t(at), text);
+    s.texts[page].emplace_back(item, text);
 }
 
 QString SpooledPages::finish(std::vector<OutlineEntry> outline) {
     State& s = *state_;
+    if (!s.failed.isEmpty()) return s.failed;
     if (!s.spooled()) {
         s.document.outline = std::move(outline);
         return {};
     }
-    const bool written = s.stream->finish(outline) && s.file->flush();
+    const bool written = s.stream->finish(outline);
+    if (!written) s.failed = s.notWritten();
     s.stream.reset();
-    if (!written) return QStringLiteral("The report's pages could not be written to a temporary file: %1").arg(s.file->errorString());
-    s.file->close();
+    if (!written) return s.failed;
     QString error;
-    s.pages = ArchivePages::open(s.file->fileName(), &error, s.budget);
+    s.pages = ArchivePages::openSpool(s.descriptor, s.folder, &error, s.budget);
     if (!s.pages) {
         const QString why = error.section(QStringLiteral("cannot be read: "), 1);
         return QStringLiteral("The report cannot be shown: %1").arg(why.isEmpty() ? error : why);
@@ -160,7 +206,9 @@ QString SpooledPages::finish(std::vector<OutlineEntry> outline) {
     return {};
 }
 
-bool SpooledPages::spooled() const { return state_->spooled(); }
+bool SpooledPages::spooled() const {
+    return state_->spooled();
+}
 
 int SpooledPages::pageCount() const {
     const State& s = *state_;
@@ -170,7 +218,9 @@ int SpooledPages::pageCount() const {
 
 std::shared_ptr<const Page> SpooledPages::page(int index) const {
     const State& s = *state_;
-    if (!s.spooled()) return std::shared_ptr<const Page>(std::shared_ptr<const Page>(), &s.document.pages.at(size_t(index)));
+    if (!s.spooled())
+        return std::shared_ptr<const Page>(std::shared_ptr<const Page>(),
+                                           &s.document.pages.at(size_t(index)));
     return s.restored(index, s.pages->page(index));
 }
 
@@ -179,7 +229,9 @@ const std::vector<OutlineEntry>& SpooledPages::outline() const {
     return s.spooled() ? s.outline : s.document.outline;
 }
 
-const Document* SpooledPages::whole() const { return state_->spooled() ? nullptr : &state_->document; }
+const Document* SpooledPages::whole() const {
+    return state_->spooled() ? nullptr : &state_->document;
+}
 
 QString SpooledPages::failure() const {
     const State& s = *state_;

@@ -1,6 +1,10 @@
 // A laid-out report's pages, so that a report of any length is shown in the memory of a few of its
 // pages: held whole while they take little, and past that written into a temporary archive as the
-// layout goes, then read back a page at a time (ArchivePages) once it has ended.
+// layout goes, then read back a page at a time (ArchivePages) once it has ended. Either way they are
+// the same pages: the archive is the program's own (ArchiveKind::Spool) and keeps whatever the
+// layout made. It is a file with no name, so a program killed while it is open leaves nothing. A
+// temporary folder that has no room is said as such, with the folder; where no temporary file can
+// be made, the pages are held, up to what the archive could have taken to read.
 #pragma once
 
 #include "archive.h"
@@ -18,7 +22,7 @@ inline constexpr qint64 kHeldPagesMemory = qint64(16) << 20;
 class SpooledPages : public PageSpool, public PageSource {
 public:
     // `heldMemory`: what the pages may take held; `memoryBudget`: what the temporary archive may
-    // take to read, as Archive Reader's.
+    // take to read, as Archive Reader's, and what the pages may take held with no temporary file.
     explicit SpooledPages(QString name, qint64 heldMemory = kHeldPagesMemory,
                           qint64 memoryBudget = kArchiveMemoryBudget);
     ~SpooledPages() override;
