@@ -1612,6 +1612,8 @@ TEST_F(ReportDesignerTest, AHeightTypedPastTheRoomThePageLeavesIsRefusedNamingTh
     stored.body.band(BandKind::PageFooter)->height = 97;
     stored.body.band(BandKind::Detail)->height = 10;
     ASSERT_NEAR(stored.page.printableHeight(), 195.9, 1e-6);
+    designer->show();
+    QApplication::setActiveWindow(designer);
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
     struct Case {
         BandKind band;
@@ -1637,6 +1639,7 @@ TEST_F(ReportDesignerTest, AHeightTypedPastTheRoomThePageLeavesIsRefusedNamingTh
         auto* box = panel->findChild<QDoubleSpinBox*>("BandHeightBox");
         ASSERT_NE(box, nullptr);
         // Typed as the author types it, and taken with Return.
+        box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, c.typed);
         QTest::keyClick(box, Qt::Key_Return);
