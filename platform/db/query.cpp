@@ -4,6 +4,7 @@
 #include "sqlite_file.h"
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -186,17 +187,17 @@ qint64 valueCost(const QVariant& value) {
     }
 }
 
-// What copying a value of `column` of the current row takes at its most, told from its size as
-// SQLite holds it before any copy is made: SQLite's own bytes, and beside them what the kept value
-// takes (a text's every byte may become a character of two bytes).
+// What the kept copy of a value of `column` of the current row takes at its most, told from its
+// size as SQLite holds it before any copy is made (a text's every byte may become a character of
+// two bytes). SQLite's own bytes of it are counted with the rest of what SQLite holds.
 qint64 copyCost(sqlite3_stmt* statement, int column, FieldType type) {
     const int stored = sqlite3_column_type(statement, column);
     if (stored != SQLITE_TEXT && stored != SQLITE_BLOB) return 0;
     const qint64 n = sqlite3_column_bytes(statement, column);
     if (n == 0) return 0;
-    if (type == FieldType::Blob) return n + (n + 1 + kBlockOverhead);
-    if (type == FieldType::String || type == FieldType::Memo) return n + (2 * (n + 1) + kBlockOverhead);
-    return n;
+    if (type == FieldType::Blob) return n + 1 + kBlockOverhead;
+    if (type == FieldType::String || type == FieldType::Memo) return 2 * (n + 1) + kBlockOverhead;
+    return 0;
 }
 
 } // namespace
@@ -210,14 +211,19 @@ void Query::readResult(SqliteFile& file) {
     };
     qint64 held = 0;
     try {
+        // What SQLite builds on the way to the rows counts with them: the statement has the room
+        // the rows kept so far leave.
+        std::optional<SqliteHeapBudget> budget;
+        if (limit > 0) budget.emplace(limit, limit);
         runStatement(file, [&](Statement& st) {
             std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
             // The fields are made as the first row comes.
             qint64 cost = rowCost(fieldCount());
             for (int i = 0; i < fieldCount(); ++i) {
-                // A value counts before it is copied, SQLite's own bytes of it beside the copy: a
-                // single value of hundreds of megabytes is stopped before it is taken at all.
-                if (limit > 0 && held + cost + copyCost(st.handle(), i, field(i).type()) > limit)
+                // A value counts before it is copied, beside all SQLite holds for the row (the
+                // value itself and what it was built from): a single value of hundreds of megabytes
+                // is stopped before it is taken at all.
+                if (budget && held + cost + budget->taken() + copyCost(st.handle(), i, field(i).type()) > limit)
                     throw stopped();
                 row[size_t(i)] = st.column(i, field(i).type());
                 cost += valueCost(row[size_t(i)]);
@@ -225,6 +231,7 @@ void Query::readResult(SqliteFile& file) {
             held += cost;
             if (limit > 0 && held > limit) throw stopped();
             rows_.push_back(std::move(row));
+            if (budget) budget->setRoom(limit - held);
         });
     } catch (const RowMemoryError&) {
         // What was read is let go at once, its room with it; a value SQLite itself would not make

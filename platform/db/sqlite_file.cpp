@@ -148,6 +148,14 @@ StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type) {
     case FieldType::String:
     case FieldType::Memo: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        // Only a value SQLite had no room to make as text is none: a blank would lose it unsaid.
+        if (!text) {
+            if (const SqliteHeapBudget* budget = SqliteHeapBudget::current())
+                throw RowMemoryError(QStringLiteral("A value would take more than %1 MB of memory")
+                                         .arg(budget->limit() >> 20),
+                                     budget->limit());
+            throw Error(QStringLiteral("A value could not be read: there is not enough memory"));
+        }
         value.bytes = QByteArrayView(text, sqlite3_column_bytes(statement, column));
         break;
     }
@@ -407,6 +415,12 @@ bool Statement::step() {
         throw RowMemoryError(
             QStringLiteral("A value would take more than %1 MB of memory").arg(limit >> 20), limit);
     }
+    // What it built on the way passed the room a heap budget left it.
+    if (rc == SQLITE_NOMEM)
+        if (const SqliteHeapBudget* budget = SqliteHeapBudget::current())
+            throw RowMemoryError(
+                QStringLiteral("The statement would take more than %1 MB of memory").arg(budget->limit() >> 20),
+                budget->limit());
     // The table whose file failed is named: a damaged file is found and mended by it.
     const char* path = sqlite3_db_filename(db_, "main");
     const QString file = path ? QFileInfo(QString::fromUtf8(path)).fileName() : QString();
@@ -414,6 +428,38 @@ bool Statement::step() {
     const QString table = file.endsWith(QLatin1String(".adt"), Qt::CaseInsensitive) ? file.chopped(4) : file;
     throwSqlite(db_, rc, QStringLiteral("Database error in the table %1").arg(table));
 }
+
+namespace {
+const SqliteHeapBudget* currentBudget = nullptr;
+} // namespace
+
+SqliteHeapBudget::SqliteHeapBudget(qint64 room, qint64 limit)
+    : base_(sqlite3_memory_used()), limit_(limit), hard_(sqlite3_hard_heap_limit64(-1)),
+      soft_(sqlite3_soft_heap_limit64(-1)), outer_(currentBudget) {
+    currentBudget = this;
+    setRoom(room);
+}
+
+SqliteHeapBudget::~SqliteHeapBudget() {
+    // The hard limit lowers the soft one with it: both go back as they were.
+    sqlite3_hard_heap_limit64(hard_);
+    sqlite3_soft_heap_limit64(soft_);
+    currentBudget = outer_;
+}
+
+void SqliteHeapBudget::setRoom(qint64 room) {
+    // A block SQLite grows (a text printed into a buffer that doubles) may be held beside the new
+    // one while it is copied, and SQLite's count sees the growth alone: half the room is what that
+    // count may reach. No value is kept the less for it, as its copy takes the other half and more.
+    // A limit of 0 would be none at all.
+    qint64 hard = base_ + std::max<qint64>(1, room / 2);
+    if (hard_ > 0) hard = std::min(hard, hard_);
+    sqlite3_hard_heap_limit64(hard);
+}
+
+qint64 SqliteHeapBudget::taken() const { return std::max<qint64>(0, sqlite3_memory_used() - base_); }
+
+const SqliteHeapBudget* SqliteHeapBudget::current() { return currentBudget; }
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 bool Statement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }

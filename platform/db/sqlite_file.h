@@ -44,6 +44,30 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// While one lives, SQLite may take no more than `room` bytes beyond what it held when it began:
+// the values a statement builds on the way to its rows (a text made from a blob made from a
+// number) count together, where the longest value allowed bounds each alone. SQLite's heap is the
+// process's, so one is made only around a statement run to its end on this thread, as a data set's
+// is. An allocation past it fails, and the statement stops with a db::RowMemoryError of `limit`.
+class SqliteHeapBudget {
+public:
+    SqliteHeapBudget(qint64 room, qint64 limit);
+    ~SqliteHeapBudget();
+    SqliteHeapBudget(const SqliteHeapBudget&) = delete;
+    SqliteHeapBudget& operator=(const SqliteHeapBudget&) = delete;
+    // What is left as the statement's rows take their part of the limit.
+    void setRoom(qint64 room);
+    // What SQLite holds now beyond what it held when this began.
+    qint64 taken() const;
+    // The budget in force, if any.
+    static const SqliteHeapBudget* current();
+    qint64 limit() const { return limit_; }
+
+private:
+    qint64 base_, limit_, hard_, soft_;
+    const SqliteHeapBudget* outer_;
+};
+
 // Mixes into `hash` the value Statement::bind() binds for `value`, as SQLite stores it in a column
 // of `affinity` and any program reads it back; false where that cannot be told without SQLite (a
 // number written as text, text that may be read as a number).

@@ -31,6 +31,10 @@ constexpr double kDpi = kTextDpi;
 qint64 pixelsToUm(double px) { return qint64(std::llround(px * 25400.0 / kDpi)); }
 double umToPixels(qint64 um) { return double(um) * kDpi / 25400.0; }
 
+QString millimetres(qint64 um) {
+    return QString::number(double(std::max<qint64>(0, um)) / 1000.0, 'f', 1);
+}
+
 class Measure {
 public:
     Measure() : device_(1, 1, QImage::Format_RGB32) {
@@ -222,6 +226,13 @@ private:
     qint64 room() const { return limit_ - y_; }
     qint64 capacity() const { return limit_ - contentTop_; }
     void placeNow(Block block);
+    // The room a page footer takes, as it prints: `footer` as of a row, else as it read when the
+    // page opened.
+    qint64 footerReach(const FooterAsOf* footer) const;
+    // Sets the page's room for `block`: above the page footer as it prints when the page ends on
+    // it. A page footer that leaves nothing below the page header is refused.
+    void roomFor(const Block& block);
+    [[noreturn]] void refusePageBand(const Band& band, qint64 height, qint64 room) const;
 
     Engine& engine_;
     const ReportDef& def_;
@@ -230,6 +241,11 @@ private:
     bool open_ = false;
     bool breakPending_ = false;
     qint64 y_ = 0, contentTop_ = 0, limit_ = 0;
+    qint64 bottom_ = 0;    // the bottom margin's top
+    qint64 headerEnd_ = 0; // below the page header
+    // The page footer as it read when the page opened: what it prints when no row is placed on
+    // the page, and all it prints when it reads no row.
+    std::optional<Block> openingFooter_;
     std::vector<std::vector<Unit>> keeps_; // the keeps open, innermost last
     std::vector<Unit> waiting_;            // blocks kept with what has not come yet
     bool glued_ = false;                   // the last block placed was kept with the next
@@ -434,11 +450,25 @@ void Pager::openPage() {
     footer_.reset();
     if (!engine_.pageStarted(pageCount())) throw Cancelled{};
     y_ = micrometres(def_.page.margins.top);
+    bottom_ = doc_.pages.back().height - micrometres(def_.page.margins.bottom);
+    const qint64 left = micrometres(def_.page.margins.left);
     const Band* footer = engine_.pageFooter();
-    limit_ = doc_.pages.back().height - micrometres(def_.page.margins.bottom) -
-             (footer && footer->visible ? micrometres(footer->height) : 0);
-    if (std::optional<Block> header = engine_.bandBlock(engine_.pageHeader(), micrometres(def_.page.margins.left)))
-        put(*header);
+    openingFooter_.reset();
+    if (footer && footer->visible) openingFooter_ = engine_.bandBlock(footer, left);
+    // The page header and footer as they print, stretched: together they must leave the page
+    // some room, or one of them would print past the bottom margin. The one that stretched past
+    // its design is named.
+    std::optional<Block> header = engine_.bandBlock(engine_.pageHeader(), left);
+    const qint64 headerHeight = header ? header->reach() : 0;
+    const qint64 footerHeight = footerReach(nullptr);
+    if (headerHeight + footerHeight > bottom_ - y_) {
+        if (footerHeight > micrometres(footer->height) || !header)
+            refusePageBand(*footer, footerHeight, bottom_ - y_ - headerHeight);
+        refusePageBand(*header->band, headerHeight, bottom_ - y_ - footerHeight);
+    }
+    limit_ = bottom_ - footerHeight;
+    if (header) put(*header);
+    headerEnd_ = y_;
     contentTop_ = y_;
     // The headers of the groups that go on onto this page.
     reprinting_ = true;
@@ -454,13 +484,35 @@ void Pager::closePage() {
     if (!open_) return;
     const Band* footer = engine_.pageFooter();
     if (footer && footer->visible) {
-        std::optional<Block> block = footer_ ? footer_->block : engine_.bandBlock(footer, micrometres(def_.page.margins.left));
+        std::optional<Block> block = footer_ ? footer_->block : std::move(openingFooter_);
         if (block) {
-            y_ = limit_;
+            y_ = bottom_ - block->reach();
             put(*block);
         }
     }
+    openingFooter_.reset();
     open_ = false;
+}
+
+qint64 Pager::footerReach(const FooterAsOf* footer) const {
+    if (footer) return footer->block ? footer->block->reach() : 0;
+    return openingFooter_ ? openingFooter_->reach() : 0;
+}
+
+void Pager::roomFor(const Block& block) {
+    const FooterAsOf* footer = block.footer ? block.footer.get() : footer_.get();
+    const qint64 height = footerReach(footer);
+    if (height > bottom_ - headerEnd_) refusePageBand(*engine_.pageFooter(), height, bottom_ - headerEnd_);
+    limit_ = bottom_ - height;
+}
+
+void Pager::refusePageBand(const Band& band, qint64 height, qint64 room) const {
+    throw TemplateError(def_.name, QStringLiteral("a %1 of %2 mm does not fit in the %3 mm a page has for it %4: it "
+                                                  "would print cut")
+                                       .arg(bandKindWords(band.kind), millimetres(height), millimetres(room),
+                                            band.kind == BandKind::PageHeader
+                                                ? QStringLiteral("above its page footer")
+                                                : QStringLiteral("below its page header")));
 }
 
 void Pager::sendPages() {
@@ -622,15 +674,15 @@ std::optional<std::pair<qint64, qint64>> splitPoint(const Block& block, qint64 r
     return std::nullopt;
 }
 
-QString millimetres(qint64 um) {
-    return QString::number(double(std::max<qint64>(0, um)) / 1000.0, 'f', 1);
-}
-
 } // namespace
 
 void Pager::placeNow(Block block) {
     prepare(block);
-    if (block.reach() > room() && hasContent()) newPage();
+    roomFor(block);
+    if (block.reach() > room() && hasContent()) {
+        newPage();
+        roomFor(block);
+    }
     // Taller than what is left of an empty page: split between lines. What cannot be split there
     // is not printed cut: the page has less room than the design gave it (a page header that
     // stretched, the group headers printed again above it).
@@ -677,6 +729,7 @@ void Pager::placeNow(Block block) {
         put(part);
         newPage();
         block = std::move(rest);
+        roomFor(block);
     }
     // Nor are items reaching below their band.
     if (block.reach() > room()) refuse(block.reach());

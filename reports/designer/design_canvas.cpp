@@ -1,6 +1,7 @@
 #include "reports/designer/design_canvas.h"
 
 #include "platform/imaging/jpeg.h"
+#include "platform/ui/guarded.h"
 #include "reports/designer/report_design.h"
 
 #include <QDragEnterEvent>
@@ -604,7 +605,8 @@ void DesignCanvas::commitDrag(const QString& text) {
 }
 
 void DesignCanvas::commitBandHeight(int band, double height) {
-    design_.setBandHeight(band, height);
+    // A bar dragged past the room the page leaves the band stops there, as the band is drawn.
+    pelmo::ui::runGuarded([&] { design_.setBandHeight(band, std::min(height, design_.maxBandHeight(band))); });
     rebuild();
 }
 

@@ -112,8 +112,20 @@ void PropertyPanel::buildBandForm(QFormLayout& form, int band) {
     height->setSuffix(QStringLiteral(" mm"));
     height->setValue(b.height);
     connect(height, &QDoubleSpinBox::editingFinished, this, [this, height, band, old = b.height] {
-        if (qFuzzyCompare(height->value() + 1, old + 1)) return;
-        pelmo::ui::runGuarded([&] { design_.setBandHeight(band, height->value()); });
+        const double wanted = height->value();
+        if (qFuzzyCompare(wanted + 1, old + 1)) return;
+        pelmo::ui::runGuarded([&] {
+            // A band stored taller than the page now leaves it takes a lower height in the box, but
+            // only one the page has room for.
+            if (const QString fault = design_.bandHeightFault(band, wanted); !fault.isEmpty()) {
+                refused_ = true;
+                // The box shows the height in force before the message box takes the focus from it.
+                height->setValue(old);
+                Dialogs::instance().error(fault);
+                return;
+            }
+            design_.setBandHeight(band, wanted);
+        });
     });
     form.addRow(QStringLiteral("Height:"), height);
 

@@ -352,10 +352,23 @@ void ReportDesign::setBandOn(BandKind kind, bool on) {
     });
 }
 
+QString ReportDesign::bandHeightFault(int band, double height) const {
+    // No taller than the page's printable height: no page could hold the rest of a taller band.
+    // A page header or footer leaves room for the rest of the report with the other. The room is
+    // measured in the hundredths the height box shows.
+    const Band& b = body().bands.at(size_t(band));
+    const double limit = bandLimit(def_, body(), b.kind);
+    const double wanted = std::round(height * 100) / 100;
+    if (wanted <= std::max(MinBandHeight, limit) + 1e-6) return {};
+    return QStringLiteral("The %1 cannot be %2 mm high: the page has %3 mm left for it beside the other bands. "
+                          "Make the page header, the page footer or the tallest band lower first.")
+        .arg(report::bandKindWords(b.kind), mm(wanted), mm(std::max(0.0, limit)));
+}
+
 void ReportDesign::setBandHeight(int band, double height) {
+    if (const QString fault = bandHeightFault(band, height); !fault.isEmpty())
+        throw std::runtime_error(fault.toStdString());
     edit(QStringLiteral("Band Height"), [&](ReportDef& def) {
-        // No taller than the page's printable height: no page could hold the rest of a taller band.
-        // A page header or footer leaves room for the rest of the report with the other.
         report::ReportBody& body = bodyOf(def, path_);
         Band& b = body.bands.at(size_t(band));
         b.height = std::max(MinBandHeight, std::min(std::round(height * 100) / 100, bandLimit(def, body, b.kind)));

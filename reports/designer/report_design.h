@@ -82,8 +82,13 @@ public:
     // (std::runtime_error saying why), and no other band is made lower.
     void setBandOn(report::BandKind kind, bool on);
     // A band's height is kept within what a page leaves it: every band other than the report's page
-    // header and footer fits between those two, which leave at least MinBandHeight.
+    // header and footer fits between those two, which leave at least MinBandHeight. A height past
+    // that is refused (std::runtime_error saying bandHeightFault's words), never made lower unsaid;
+    // one below MinBandHeight is MinBandHeight.
     void setBandHeight(int band, double height);
+    // Why band `band` cannot be `height` mm high, naming the room the page leaves it; empty when it
+    // can.
+    QString bandHeightFault(int band, double height) const;
     // The most band `band` of the body edited may be.
     double maxBandHeight(int band) const;
     // Stretch, keep together, new page, visible and the before-print hook of a band, as one step.

@@ -854,7 +854,10 @@ TEST_F(ReportDesignerDataTest, WhatAPreviewHeldIsGivenBackWhenItCloses) {
 TEST_F(ReportDesignerDataTest, AValueOverTheMemoryAllowedIsStoppedBeforeItIsCopied) {
     // One value alone, as SQLite makes it, is counted before it is copied: a text of 3 MB whose
     // copy would pass the limit, one of 10 MB SQLite itself would build past it, a picture's 5 MB;
-    // a smaller one is kept and previews. Each held to the limit and a little.
+    // a smaller one is kept and previews. What SQLite builds on the way counts too, each value
+    // within the longest allowed but together past the limit: a blob and the text made of it, a
+    // text printed into a growing buffer, builders nested round a value that ends as a number,
+    // two columns of a row. Each held to the limit and a little.
     const qint64 allowed = dm.readOnlySql.rowMemoryLimit();
     const qint64 limit = 8 << 20;
     const int detail = [&] {
@@ -871,6 +874,12 @@ TEST_F(ReportDesignerDataTest, AValueOverTheMemoryAllowedIsStoppedBeforeItIsCopi
         {"Built", "SELECT hex(zeroblob(5000000)) AS Value FROM Person LIMIT 1", true},
         {"Picture", "SELECT randomblob(5000000) AS Value FROM Person LIMIT 1", true},
         {"Kept", "SELECT printf('%.*c', 20000, 'x') AS Value FROM Person LIMIT 1", false},
+        {"Built together", "SELECT hex(zeroblob(3500000)) AS Value FROM Person LIMIT 1", true},
+        {"Printed", "SELECT printf('%.*c', 7000000, 'x') AS Value FROM Person LIMIT 1", true},
+        {"Nested", "SELECT length(hex(hex(zeroblob(1500000)))) AS Value FROM Person LIMIT 1", true},
+        {"Columns", "SELECT hex(zeroblob(2500000)) AS Value, hex(zeroblob(2500000)) AS Other FROM Person LIMIT 1",
+         true},
+        {"Built within", "SELECT length(hex(zeroblob(1000000))) AS Value FROM Person LIMIT 1", false},
     };
     designer->dataPage().putDataSet(-1, {"Big", cases[3].sql, {}});
     design().setMainPipeline("Big");

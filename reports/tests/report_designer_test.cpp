@@ -1323,7 +1323,7 @@ TEST_F(ReportDesignerTest, ABandIsNeverTallerThanThePageLeavesItBesideThePageHea
     EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), room, 0.01);
     // Dragged at its bar, as the canvas sets it.
     design().setBandHeight(detail, 20);
-    design().setBandHeight(detail, 999);
+    designer->canvas().commitBandHeight(detail, 999);
     EXPECT_NEAR(height(), room, 1e-6);
     // A page turned to landscape, where the band would not fit, is refused in no step; nothing is
     // made lower.
@@ -1371,7 +1371,7 @@ TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheR
         EXPECT_NEAR(typeHeight(c.first, 120), 120, 1e-6);
         EXPECT_NEAR(typeHeight(c.second, 120), room - 120, 0.01);
         EXPECT_NEAR(height(c.second), room - 120, 1e-6);
-        design().setBandHeight(bandIndex(design().def(), c.second), 999);
+        designer->canvas().commitBandHeight(bandIndex(design().def(), c.second), 999);
         EXPECT_NEAR(height(c.first) + height(c.second), room, 1e-6);
     }
     // A page header turned on takes no more than the footer leaves.
@@ -1599,6 +1599,65 @@ TEST_F(ReportDesignerTest, ABandThatCannotFitBesideThePageHeaderAndFooterIsRefus
         EXPECT_TRUE(message->text().contains(c.checkSays)) << message->text().toStdString();
         tabs->setCurrentIndex(0);
         dialogs->takeTexts();
+    }
+}
+
+TEST_F(ReportDesignerTest, AHeightTypedPastTheRoomThePageLeavesIsRefusedNamingTheRoomNeverCut) {
+    // A stored report whose page header and footer leave 2 mm of a Letter landscape page (195.9 mm)
+    // for its 10 mm detail band: the box takes a lower height, but only one the page has room for.
+    report::ReportDef stored = design().def();
+    stored.page.paper = report::PaperSize::Letter;
+    stored.page.orientation = report::Orientation::Landscape;
+    stored.body.band(BandKind::PageHeader)->height = 96.9;
+    stored.body.band(BandKind::PageFooter)->height = 97;
+    stored.body.band(BandKind::Detail)->height = 10;
+    ASSERT_NEAR(stored.page.printableHeight(), 195.9, 1e-6);
+    designer->show();
+    QApplication::setActiveWindow(designer);
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    struct Case {
+        BandKind band;
+        const char* typed;
+        double kept;      // the band's height after
+        const char* says; // the refusal; empty: taken
+    };
+    const Case cases[] = {
+        {BandKind::Detail, "5", 10, "The detail band cannot be 5.00 mm high: the page has 2.00 mm left for it"},
+        {BandKind::Detail, "2.01", 10, "The detail band cannot be 2.01 mm high: the page has 2.00 mm left for it"},
+        {BandKind::PageHeader, "90", 96.9, "The page header cannot be 90.00 mm high: the page has 88.90 mm left for it"},
+        {BandKind::Detail, "2", 2, ""},
+        {BandKind::PageHeader, "88.9", 88.9, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        design().reset(stored);
+        dialogs->takeTexts();
+        const int band = bandIndex(design().def(), c.band);
+        const int steps = design().undoStack().count();
+        designer->canvas().selectBand(band);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* box = panel->findChild<QDoubleSpinBox*>("BandHeightBox");
+        ASSERT_NE(box, nullptr);
+        // Typed as the author types it, and taken with Return.
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NEAR(design().def().body.bands[size_t(band)].height, c.kept, 1e-6);
+        const QStringList said = dialogs->takeTexts();
+        if (*c.says) {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].startsWith(c.says)) << said[0].toStdString();
+            EXPECT_EQ(design().undoStack().count(), steps);
+            EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), c.kept, 1e-6);
+            // The rule is the design's own: a height set there is refused the same.
+            EXPECT_THROW(design().setBandHeight(band, QString::fromLatin1(c.typed).toDouble()), std::runtime_error);
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+            EXPECT_EQ(design().undoStack().count(), steps + 1);
+            EXPECT_EQ(design().undoStack().undoText(), "Band Height");
+        }
     }
 }
 

@@ -449,10 +449,12 @@ TEST(Layout, AFixedBandTallerThanThePageIsRefusedRatherThanPrintedCut) {
 TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
     // Each design passes the template check: its bands fit between its page header and footer as
     // designed. Where the page has less room when printed, a row that cannot be split between
-    // lines is refused, never cut; one that can is split only between lines, with its picture whole.
-    const auto memoOf = [](int lines) {
+    // lines is refused, never cut; one that can is split only between lines, with its picture
+    // whole. A page header or footer that stretched takes its stretched room from every page, and
+    // is refused when it leaves none.
+    const auto memoOf = [](int lines, const char* word = "Line") {
         QStringList words;
-        for (int i = 1; i <= lines; ++i) words << QStringLiteral("Line%1").arg(i);
+        for (int i = 1; i <= lines; ++i) words << QStringLiteral("%1%2").arg(word).arg(i);
         return words.join(u'\n');
     };
     QImage picture(40, 40, QImage::Format_RGB32);
@@ -463,10 +465,73 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "JPG");
     }
+    // A memo of 20 lines split over pages, a picture and a frame beside or below it.
+    const auto memoAndPicture = [&](ReportDef& def, Rows& rows, double memoHeight, QRectF pictureRect,
+                                    double bandHeight) {
+        rows.add(memoOf(20), 1, "Breakfast", 1);
+        Component memo = at(ComponentKind::DataMemo, "Notes", 0, 0, 40, memoHeight);
+        memo.pipeline = "Rows_DB";
+        memo.field = "Person";
+        memo.stretch = true;
+        Component image = at(ComponentKind::Image, "Picture", pictureRect.x(), pictureRect.y(), pictureRect.width(),
+                             pictureRect.height());
+        image.image = jpeg;
+        Component frame = at(ComponentKind::Shape, "Frame", 0, 0, 80, bandHeight);
+        Band detail = band(BandKind::Detail, bandHeight, {memo, image, frame});
+        detail.stretch = true;
+        def.body.bands = {detail};
+    };
+    const auto memoAndPicturePrinted = [&](const Document& doc, double pictureHeight) {
+        QStringList texts;
+        int pictures = 0, frames = 0;
+        for (const Page& page : doc.pages)
+            for (const DrawItem& item : page.items) {
+                if (item.kind == ItemKind::Text) {
+                    // A memo's line is as high as its font's line.
+                    EXPECT_EQ(item.box.height, doc.pages[0].items[0].box.height) << item.text.toStdString();
+                    texts << item.text;
+                }
+                if (item.kind == ItemKind::Image) {
+                    EXPECT_EQ(item.box.height, micrometres(pictureHeight));
+                    ++pictures;
+                }
+                if (item.kind == ItemKind::Shape) ++frames;
+            }
+        EXPECT_EQ(texts, memoOf(20).split(u'\n'));
+        EXPECT_EQ(pictures, 1);
+        EXPECT_GE(frames, 2) << "the frame goes on over each page the band does";
+    };
+    // 40 rows on a Letter page whose footer holds a memo of `lines` lines.
+    const auto stretchedFooter = [&](ReportDef& def, Rows& rows, int lines, bool letter) {
+        if (letter) def.page.paper = PaperSize::Letter;
+        for (int i = 1; i <= 40; ++i) rows.add("Ann", 1, QStringLiteral("Meal%1").arg(i), i);
+        Component foot = at(ComponentKind::Memo, "Foot", 0, 0, 80, 5);
+        foot.text = memoOf(lines, "Foot");
+        foot.stretch = true;
+        Band footer = band(BandKind::PageFooter, 10, {foot});
+        footer.stretch = true;
+        def.body.bands = {band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)}), footer};
+    };
+    // Every row once, every page ending with the whole footer.
+    const auto footerPrinted = [&](const Document& doc, int lines) {
+        QStringList meals;
+        const QStringList foot = memoOf(lines, "Foot").split(u'\n');
+        for (const Page& page : doc.pages) {
+            QStringList texts;
+            for (const DrawItem& item : page.items)
+                if (item.text.startsWith("Meal")) meals << item.text;
+                else texts << item.text;
+            EXPECT_EQ(texts, foot);
+        }
+        QStringList all;
+        for (int i = 1; i <= 40; ++i) all << QStringLiteral("Meal%1").arg(i);
+        EXPECT_EQ(meals, all);
+    };
     struct Case {
         const char* what;
         std::function<void(ReportDef&, Rows&)> design;
         const char* refusal; // how the refusal starts; empty: printed
+        std::function<void(const Document&)> printed = {};
     };
     const Case cases[] = {
         {"a group header printed again above a tall detail",
@@ -491,22 +556,50 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
                                                                    label("Under", "under", 0, 30)})};
          },
          "a detail band of 35.0 mm does not fit in the "},
-        {"a picture beside a memo split over pages",
-         [&](ReportDef& def, Rows& rows) {
-             rows.add(memoOf(20), 1, "Breakfast", 1);
-             Component memo = at(ComponentKind::DataMemo, "Notes", 0, 0, 40, 5);
-             memo.pipeline = "Rows_DB";
-             memo.field = "Person";
-             memo.stretch = true;
-             // Across the first line end that fits the page, as the frame around them is.
-             Component image = at(ComponentKind::Image, "Picture", 45, 45, 30, 14);
-             image.image = jpeg;
-             Component frame = at(ComponentKind::Shape, "Frame", 0, 0, 80, 59);
-             Band detail = band(BandKind::Detail, 59, {memo, image, frame});
-             detail.stretch = true;
-             def.body.bands = {detail};
+        {"a picture below a memo split over pages",
+         [&](ReportDef& def, Rows& rows) { memoAndPicture(def, rows, 5, {45, 45, 30, 14}, 59); }, "",
+         [&](const Document& doc) { memoAndPicturePrinted(doc, 14); }},
+        {"a picture beside a memo, across the line end where it splits",
+         // The memo is designed as tall as the picture reaches, so the picture stays where it was
+         // designed while the memo grows past it.
+         [&](ReportDef& def, Rows& rows) { memoAndPicture(def, rows, 55, {45, 40, 30, 20}, 60); }, "",
+         [&](const Document& doc) {
+             memoAndPicturePrinted(doc, 20);
+             // The page before the picture's ends with a line below the picture's designed top:
+             // the split crossed the picture, which went on whole to the next page.
+             int picturePage = -1;
+             for (size_t p = 0; p < doc.pages.size(); ++p)
+                 for (const DrawItem& item : doc.pages[p].items)
+                     if (item.kind == ItemKind::Image) picturePage = int(p);
+             ASSERT_GE(picturePage, 1);
+             qint64 lowestLine = 0;
+             for (const DrawItem& item : doc.pages[size_t(picturePage) - 1].items)
+                 if (item.kind == ItemKind::Text) lowestLine = std::max(lowestLine, item.box.y + item.box.height);
+             EXPECT_GT(lowestLine, micrometres(10 + 40));
+         }},
+        {"a page footer that stretched to 6 lines", [&](ReportDef& def, Rows& rows) { stretchedFooter(def, rows, 6, true); },
+         "", [&](const Document& doc) { footerPrinted(doc, 6); }},
+        {"a page footer that stretched to 30 lines",
+         [&](ReportDef& def, Rows& rows) { stretchedFooter(def, rows, 30, true); }, "",
+         [&](const Document& doc) {
+             footerPrinted(doc, 30);
+             EXPECT_GE(doc.pages.size(), 2u);
+         }},
+        {"a page footer that stretched past the page",
+         [&](ReportDef& def, Rows& rows) { stretchedFooter(def, rows, 30, false); },
+         "a page footer of "},
+        {"a page header that stretched past the page of a report with no rows",
+         [&](ReportDef& def, Rows&) {
+             def.page.paper = PaperSize::Letter;
+             Component head = at(ComponentKind::Memo, "Head", 0, 0, 80, 5);
+             head.text = memoOf(75);
+             head.stretch = true;
+             Band header = band(BandKind::PageHeader, 5, {head});
+             header.stretch = true;
+             def.body.bands = {header, band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)}),
+                               band(BandKind::PageFooter, 10, {label("Foot", "foot", 0)})};
          },
-         ""},
+         "a page header of "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -527,27 +620,11 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
         }
         ASSERT_TRUE(doc);
         EXPECT_STREQ(c.refusal, "") << "printed " << doc->pages.size() << " pages";
-        // Every text and picture whole, within the page's margins, as designed.
-        QStringList texts;
-        int pictures = 0, frames = 0;
+        // Every text and picture within the page's margins.
         for (const Page& page : doc->pages)
-            for (const DrawItem& item : page.items) {
+            for (const DrawItem& item : page.items)
                 EXPECT_LE(item.box.y + item.box.height, page.height - micrometres(10)) << item.text.toStdString();
-                if (item.kind == ItemKind::Text) {
-                    // A memo's line is as high as its font's line; a label as designed.
-                    const qint64 line = doc->pages[0].items[0].box.height;
-                    EXPECT_TRUE(item.box.height == line || item.box.height == micrometres(5)) << item.text.toStdString();
-                    texts << item.text;
-                }
-                if (item.kind == ItemKind::Image) {
-                    EXPECT_EQ(item.box.height, micrometres(14));
-                    ++pictures;
-                }
-                if (item.kind == ItemKind::Shape) ++frames;
-            }
-        EXPECT_EQ(texts, memoOf(20).split(u'\n'));
-        EXPECT_EQ(pictures, 1);
-        EXPECT_GE(frames, 2) << "the frame goes on over each page the band does";
+        if (c.printed) c.printed(*doc);
     }
 }
 
