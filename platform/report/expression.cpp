@@ -45,8 +45,9 @@ const char* const kKeywords[] = {"true", "false", "null", "and", "or", "not", "m
 
 // Whether the reader takes `word`, unquoted, as one of its own words: it is never a name there.
 bool isKeyword(const QString& word) {
-    return std::any_of(std::begin(kKeywords), std::end(kKeywords),
-                       [&](const char* k) { return word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; });
+    return std::any_of(std::begin(kKeywords), std::end(kKeywords), [&](const char* k) {
+        return word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace
@@ -415,7 +416,8 @@ QString renamedNames(const QString& text, const std::map<QString, QString>& pipe
         // A keyword unquoted is the reader's word, whatever a thing was once named: only "null"
         // in quotes names a component called null.
         const Token& token = tokens[i].first;
-        if (token.kind != Tok::Name || next(i) == Tok::LParen || (!token.quoted && isKeyword(token.text))) continue;
+        if (token.kind != Tok::Name || next(i) == Tok::LParen || (!token.quoted && isKeyword(token.text)))
+            continue;
         const bool pipeline = next(i) == Tok::Dot;
         const std::map<QString, QString>& names = pipeline ? pipelines : components;
         if (const auto it = names.find(tokens[i].first.text.toCaseFolded()); it != names.end())
@@ -452,8 +454,8 @@ QString nameFromSpelling(const QString& spelling) {
 
 bool isExpressionWord(const QString& name) {
     const auto is = [&](const char* word) { return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
-    return isKeyword(name) ||
-           std::any_of(std::begin(kFunctions), std::end(kFunctions), [&](const Function& f) { return is(f.name); });
+    return isKeyword(name) || std::any_of(std::begin(kFunctions), std::end(kFunctions),
+                                          [&](const Function& f) { return is(f.name); });
 }
 
 namespace {

@@ -67,7 +67,8 @@ QString givenNameFault(const QString& name);
 // in any letter case, where the report would find one of them for the other. The one rule of every
 // place that names such a thing, a paste included; `taken`, when given, says whether the fault is
 // the name another has.
-QString givenNameFault(const QString& name, const QStringList& others, const QString& kind, bool* taken = nullptr);
+QString givenNameFault(const QString& name, const QStringList& others, const QString& kind,
+                       bool* taken = nullptr);
 
 // Reads the JSON: its shape and types, sizes, counts, nesting and text lengths. Unknown keys are
 // ignored; a newer version is refused. Throws TemplateError.

@@ -661,7 +661,8 @@ QString dataSetNameFault(const QString& name, const QStringList& taken) {
     bool used = false;
     const QString fault = report::givenNameFault(name, taken, QStringLiteral("data set"), &used);
     if (fault.isEmpty()) return {};
-    if (used) return QStringLiteral("The name \"%1\" is already used by another data set or pipeline.").arg(name);
+    if (used)
+        return QStringLiteral("The name \"%1\" is already used by another data set or pipeline.").arg(name);
     return QStringLiteral("The name %1.").arg(fault);
 }
 

@@ -241,8 +241,8 @@ void PropertyPanel::rebuild() {
             // component's rather than as a word of their own, and one no other component has: names
             // are the report's, so a sub-report's component may not take one the main report uses.
             bool taken = false;
-            if (const QString fault =
-                    report::givenNameFault(wanted, design_.namesBeside(old), QStringLiteral("component"), &taken);
+            if (const QString fault = report::givenNameFault(wanted, design_.namesBeside(old),
+                                                             QStringLiteral("component"), &taken);
                 wanted.isEmpty() || !fault.isEmpty()) {
                 refused_ = true;
                 // The box shows the name in force before the message box takes the focus from it:
@@ -250,7 +250,8 @@ void PropertyPanel::rebuild() {
                 name->setText(old);
                 Dialogs::instance().error(
                     wanted.isEmpty() || taken
-                        ? QStringLiteral("The name \"%1\" cannot be used: another component has it, or it is empty.")
+                        ? QStringLiteral(
+                              "The name \"%1\" cannot be used: another component has it, or it is empty.")
                               .arg(wanted)
                         : QStringLiteral("The name cannot be used: %1.").arg(fault));
                 return;
@@ -263,7 +264,8 @@ void PropertyPanel::rebuild() {
     form->addRow(QStringLiteral("Name:"), name);
     // A name from a report stored before the rule held is named as the fault to mend: one that
     // would be refused if typed.
-    if (const QString fault = report::givenNameFault(c.name, design_.namesBeside(c.name), QStringLiteral("component"));
+    if (const QString fault =
+            report::givenNameFault(c.name, design_.namesBeside(c.name), QStringLiteral("component"));
         !fault.isEmpty()) {
         auto* said = new QLabel(QStringLiteral("Change the name: %1.").arg(fault), form_);
         said->setObjectName(QStringLiteral("NameFault"));

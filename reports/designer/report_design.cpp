@@ -763,8 +763,8 @@ QStringList ReportDesign::paste(const QByteArray& data, int band, std::optional<
     // sub-report as well.
     Renames renamed;
     std::function<void(Component&)> giveFreeName = [&](Component& c) {
-        if (!report::givenNameFault(c.name, QStringList(taken.begin(), taken.end()), QStringLiteral("component"))
-                 .isEmpty()) {
+        const QStringList others(taken.begin(), taken.end());
+        if (!report::givenNameFault(c.name, others, QStringLiteral("component")).isEmpty()) {
             const QString free = freeName(taken, kindName(c.kind));
             renamed[c.name.toCaseFolded()] = free;
             c.name = free;

@@ -1414,7 +1414,8 @@ TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheR
     EXPECT_TRUE(message->text().contains("leave no room")) << message->text().toStdString();
 }
 
-TEST_F(ReportDesignerTest, AWordOfTheExpressionsOrATakenNameIsRefusedWhereverThingsAreNamedAndNothingIsRenamed) {
+TEST_F(ReportDesignerTest,
+       AWordOfTheExpressionsOrATakenNameIsRefusedWhereverThingsAreNamedAndNothingIsRenamed) {
     // A sum that a variable, a pie's points and a second variable read, as a report author has it.
     buildWeightsReport();
     const int detail = bandIndex(design().def(), BandKind::Detail);
@@ -1441,7 +1442,7 @@ TEST_F(ReportDesignerTest, AWordOfTheExpressionsOrATakenNameIsRefusedWhereverThi
     // A name one of the others has, in any letter case, is refused by the same rule: another
     // component's, the other group's, a pipeline's.
     struct Case {
-        QString component, group, dataSet;       // typed in each place
+        QString component, group, dataSet;             // typed in each place
         QString componentSaid, groupSaid, dataSetSaid; // what each says
     };
     std::vector<Case> cases;
@@ -1453,10 +1454,11 @@ TEST_F(ReportDesignerTest, AWordOfTheExpressionsOrATakenNameIsRefusedWhereverThi
         cases.push_back({word, word, word, "The name cannot be used: " + said + ".",
                          "The group's name cannot be used: " + said + ".", "The name " + said + "."});
     }
-    cases.push_back({grand.toLower(), "byday", "weights_db",
-                     "The name \"" + grand.toLower() + "\" cannot be used: another component has it, or it is empty.",
-                     "The name \"byday\" cannot be used: another group has it.",
-                     "The name \"weights_db\" is already used by another data set or pipeline."});
+    cases.push_back(
+        {grand.toLower(), "byday", "weights_db",
+         "The name \"" + grand.toLower() + "\" cannot be used: another component has it, or it is empty.",
+         "The name \"byday\" cannot be used: another group has it.",
+         "The name \"weights_db\" is already used by another data set or pipeline."});
     std::vector<report::Group> twoGroups = design().def().body.groups;
     twoGroups.push_back(report::Group{});
     twoGroups.back().name = "ByDay";
@@ -1524,7 +1526,8 @@ TEST_F(ReportDesignerTest, AStoredNameThatWouldBeRefusedIfTypedIsShownToChangeRe
     };
     const Case cases[] = {
         {"null", "DBCalc3", "coalesce(null, 7) + \"NULL\" + if(isnull(Null), 1, 0)",
-         "coalesce(null, 7) + DBCalc3 + if(isnull(Null), 1, 0)", "coalesce(null, 7) + Variable1 + if(isnull(Null), 1, 0)"},
+         "coalesce(null, 7) + DBCalc3 + if(isnull(Null), 1, 0)",
+         "coalesce(null, 7) + Variable1 + if(isnull(Null), 1, 0)"},
         {"And", "Dbl", "Weights_DB.ActualWeight > 0 and \"And\" > 0 AND not false",
          "Weights_DB.ActualWeight > 0 and Dbl > 0 AND not false",
          "Weights_DB.ActualWeight > 0 and Variable1 > 0 AND not false"},

@@ -263,8 +263,10 @@ TEST(Expression, AQuotedNameSpellsAnyColumn) {
     }
     // Every name has one spelling, and the spelling gives the name back.
     const std::pair<const char*, const char*> spellings[] = {
-        {"Protein_g", "Protein_g"}, {"mg/dL", "\"mg/dL\""}, {"2nd", "\"2nd\""}, {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
-        {"Déjà", "\"Déjà\""}, {"null", "\"null\""}, {"And", "\"And\""}, {"Nullable", "Nullable"},
+        {"Protein_g", "Protein_g"}, {"mg/dL", "\"mg/dL\""},
+        {"2nd", "\"2nd\""},         {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
+        {"Déjà", "\"Déjà\""},       {"null", "\"null\""},
+        {"And", "\"And\""},         {"Nullable", "Nullable"},
     };
     for (const auto& [name, spelled] : spellings) {
         EXPECT_EQ(spelledName(QString::fromUtf8(name)), QString::fromUtf8(spelled));
@@ -278,8 +280,8 @@ TEST(Expression, AQuotedNameSpellsAnyColumn) {
 TEST(Expression, ARenameChangesOnlyTheTokensThatNameTheThing) {
     const std::map<QString, QString> pipelines{{"meals", "Food"}};
     const std::map<QString, QString> components{
-        {"null", "DBCalc3"}, {"and", "Dbl"}, {"true", "T"}, {"not", "N"}, {"mod", "M"}, {"or", "O"},
-        {"false", "F"},      {"abs", "Absolute"}, {"protein_g", "P"}, {"total", "Sum"},
+        {"null", "DBCalc3"}, {"and", "Dbl"}, {"true", "T"},       {"not", "N"},       {"mod", "M"},
+        {"or", "O"},         {"false", "F"}, {"abs", "Absolute"}, {"protein_g", "P"}, {"total", "Sum"},
     };
     const std::pair<const char*, const char*> cases[] = {
         {"coalesce(null, 7) + \"null\" + \"NULL\"", "coalesce(null, 7) + DBCalc3 + DBCalc3"},
@@ -291,5 +293,6 @@ TEST(Expression, ARenameChangesOnlyTheTokensThatNameTheThing) {
         {"\"null\" + 'open", "\"null\" + 'open"}, // not read: as it stands
     };
     for (const auto& [text, renamed] : cases)
-        EXPECT_EQ(renamedNames(QString::fromUtf8(text), pipelines, components), QString::fromUtf8(renamed)) << text;
+        EXPECT_EQ(renamedNames(QString::fromUtf8(text), pipelines, components), QString::fromUtf8(renamed))
+            << text;
 }
