@@ -43,6 +43,13 @@ const Function kFunctions[] = {
 // The words the reader takes as its own wherever they stand unquoted, functions aside.
 const char* const kKeywords[] = {"true", "false", "null", "and", "or", "not", "mod"};
 
+// Whether the reader takes `word`, unquoted, as one of its own words: it is never a name there.
+bool isKeyword(const QString& word) {
+    return std::any_of(std::begin(kKeywords), std::end(kKeywords), [&](const char* k) {
+        return word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+    });
+}
+
 } // namespace
 
 QStringList Expression::functionNames() {
@@ -406,7 +413,11 @@ QString renamedNames(const QString& text, const std::map<QString, QString>& pipe
     const auto next = [&](size_t i) { return i + 1 < tokens.size() ? tokens[i + 1].first.kind : Tok::End; };
     std::vector<std::pair<size_t, QString>> renamed; // the token, its new spelling
     for (size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].first.kind != Tok::Name || next(i) == Tok::LParen) continue;
+        // A keyword unquoted is the reader's word, whatever a thing was once named: only "null"
+        // in quotes names a component called null.
+        const Token& token = tokens[i].first;
+        if (token.kind != Tok::Name || next(i) == Tok::LParen || (!token.quoted && isKeyword(token.text)))
+            continue;
         const bool pipeline = next(i) == Tok::Dot;
         const std::map<QString, QString>& names = pipeline ? pipelines : components;
         if (const auto it = names.find(tokens[i].first.text.toCaseFolded()); it != names.end())
@@ -429,7 +440,8 @@ bool isPlainName(const QString& name) {
 }
 
 QString spelledName(const QString& name) {
-    if (isPlainName(name)) return name;
+    // A keyword unquoted would be read as the keyword.
+    if (isPlainName(name) && !isKeyword(name)) return name;
     return u'"' + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
@@ -442,8 +454,8 @@ QString nameFromSpelling(const QString& spelling) {
 
 bool isExpressionWord(const QString& name) {
     const auto is = [&](const char* word) { return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
-    return std::any_of(std::begin(kKeywords), std::end(kKeywords), is) ||
-           std::any_of(std::begin(kFunctions), std::end(kFunctions), [&](const Function& f) { return is(f.name); });
+    return isKeyword(name) || std::any_of(std::begin(kFunctions), std::end(kFunctions),
+                                          [&](const Function& f) { return is(f.name); });
 }
 
 namespace {

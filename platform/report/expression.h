@@ -74,7 +74,8 @@ public:
 // A plain name: letters, digits and _, not starting with a digit.
 bool isPlainName(const QString& name);
 // A name as expressions and templates spell it: a plain name as it stands, any other in double
-// quotes with a quote inside doubled ("Province/State").
+// quotes with a quote inside doubled ("Province/State"), as is a keyword ("null"), which unquoted
+// is read as the keyword.
 QString spelledName(const QString& name);
 // The name a spelling stands for; empty when it is neither a plain name nor a whole quoted one.
 QString nameFromSpelling(const QString& spelling);
@@ -84,8 +85,9 @@ QString nameFromSpelling(const QString& spelling);
 bool isExpressionWord(const QString& name);
 // The expression with the pipelines and components it names renamed (from the name case folded to
 // the new one), read as compiling reads names: one before "." is a pipeline's, one before "(" a
-// function's and left alone, any other a component's; texts in quotes are left alone. A text that
-// cannot be read stays as it stands.
+// function's and left alone, any other a component's; a keyword unquoted (true, false, null, and,
+// or, not, mod) is no name and stays, and so do texts in quotes. A text that cannot be read stays
+// as it stands.
 QString renamedNames(const QString& text, const std::map<QString, QString>& pipelines,
                      const std::map<QString, QString>& components);
 

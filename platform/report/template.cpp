@@ -565,6 +565,14 @@ QString givenNameFault(const QString& name) {
     return {};
 }
 
+QString givenNameFault(const QString& name, const QStringList& others, const QString& kind, bool* taken) {
+    if (taken) *taken = false;
+    if (QString fault = givenNameFault(name); !fault.isEmpty()) return fault;
+    if (!others.contains(name, Qt::CaseInsensitive)) return {};
+    if (taken) *taken = true;
+    return QStringLiteral("another %1 has the name \"%2\"").arg(kind, name);
+}
+
 ReportDef readTemplate(const QByteArray& json, const QString& templateName) {
     Reader reader(templateName);
     return readWith(reader, json);

@@ -62,6 +62,13 @@ QString nameFault(const QString& name);
 // and no word expressions read as their own (isExpressionWord), which an expression would read in
 // the named one's place. A stored name that is such a word is still read, as it still prints.
 QString givenNameFault(const QString& name);
+// Why `name` cannot be given to a component, group or data set beside the others of its `kind`
+// ("component", "group"), named `others`: givenNameFault's rule, then a name one of the others has
+// in any letter case, where the report would find one of them for the other. The one rule of every
+// place that names such a thing, a paste included; `taken`, when given, says whether the fault is
+// the name another has.
+QString givenNameFault(const QString& name, const QStringList& others, const QString& kind,
+                       bool* taken = nullptr);
 
 // Reads the JSON: its shape and types, sizes, counts, nesting and text lengths. Unknown keys are
 // ignored; a newer version is refused. Throws TemplateError.

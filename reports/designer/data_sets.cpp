@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 #include "platform/report/expression.h"
 #include "platform/report/pipeline.h"
+#include "platform/report/template.h"
 #include "platform/ui/formats.h"
 #include "reports/template_store.h"
 #include "schema/schema.h"
@@ -655,14 +656,14 @@ QStringList statementParamNames(const QString& sql) {
 QString dataSetNameFault(const QString& name, const QStringList& taken) {
     if (name.isEmpty() || name.size() > 40 || !report::isPlainName(name))
         return QStringLiteral("A data set's name is 1 to 40 letters, digits and \"_\", not starting with a digit.");
-    // Expressions would read the word where they name the data set's fields.
-    if (report::isExpressionWord(name))
-        return QStringLiteral("The name \"%1\" is a word of the report expressions (as null, true, and, not or "
-                              "a function's name are).").arg(name);
-    for (const QString& other : taken)
-        if (other.compare(name, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("The name \"%1\" is already used by another data set or pipeline.").arg(name);
-    return {};
+    // The rule every place that names things follows: expressions would read a word of their own
+    // where they name the data set's fields, and a name taken would find one for the other.
+    bool used = false;
+    const QString fault = report::givenNameFault(name, taken, QStringLiteral("data set"), &used);
+    if (fault.isEmpty()) return {};
+    if (used)
+        return QStringLiteral("The name \"%1\" is already used by another data set or pipeline.").arg(name);
+    return QStringLiteral("The name %1.").arg(fault);
 }
 
 bool looksLikeOneSelect(const QString& sql) {

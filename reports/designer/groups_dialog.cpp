@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -63,6 +64,7 @@ GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStri
             [this] { pelmo::ui::runGuarded([&] { editBreakExpression(); }); });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { showGroup(); });
     connect(name_, &QLineEdit::editingFinished, this, [this] { pelmo::ui::runGuarded([&] { keepName(); }); });
+    name_->installEventFilter(this);
     connect(breakOn_, &QComboBox::currentTextChanged, this, [this] { keepGroup(); });
     for (QCheckBox* box : {keepTogether_, newPage_, reprintHeader_})
         connect(box, &QCheckBox::toggled, this, [this] { keepGroup(); });
@@ -119,13 +121,26 @@ void GroupsDialog::showGroup() {
     showing_ = false;
 }
 
+QString GroupsDialog::nameFault(int row, const QString& name, bool* taken) const {
+    QStringList others;
+    for (size_t i = 0; i < groups_.size(); ++i)
+        if (int(i) != row) others << groups_[i].name;
+    return report::givenNameFault(name, others, QStringLiteral("group"), taken);
+}
+
+void GroupsDialog::refuseName(const QString& name, const QString& fault, bool taken) {
+    pelmo::ui::Dialogs::instance().error(
+        taken ? QStringLiteral("The name \"%1\" cannot be used: another group has it.").arg(name)
+              : QStringLiteral("The group's name cannot be used: %1.").arg(fault));
+}
+
 void GroupsDialog::keepGroup() {
     const int row = list_->currentRow();
     if (showing_ || row < 0 || size_t(row) >= groups_.size()) return;
     report::Group& g = groups_[size_t(row)];
     // A name that breaks the rule is not taken: keepName says why.
     const QString name = name_->text().trimmed();
-    if (!name.isEmpty() && report::givenNameFault(name).isEmpty()) g.name = name;
+    if (!name.isEmpty() && nameFault(row, name).isEmpty()) g.name = name;
     g.breakOn = breakOn_->currentText().trimmed();
     g.keepTogether = keepTogether_->isChecked();
     g.newPage = newPage_->isChecked();
@@ -133,31 +148,48 @@ void GroupsDialog::keepGroup() {
     list_->item(row)->setText(QStringLiteral("%1: %2").arg(g.name, g.breakOn));
 }
 
-void GroupsDialog::keepName() {
+bool GroupsDialog::keepName() {
     const int row = list_->currentRow();
-    if (showing_ || row < 0 || size_t(row) >= groups_.size()) return;
-    // Only a name the report can be read back with and its expressions read as a name, said at once.
+    if (showing_ || row < 0 || size_t(row) >= groups_.size()) return true;
+    // Only a name the report can be read back with, its expressions read as a name and no other
+    // group has (the report would find one of the two for the other), said at once.
     const QString wanted = name_->text().trimmed();
-    if (const QString fault = report::givenNameFault(wanted);
+    bool taken = false;
+    if (const QString fault = nameFault(row, wanted, &taken);
         !wanted.isEmpty() && wanted != groups_[size_t(row)].name && !fault.isEmpty()) {
         // Shown before the message box takes the focus, so that the box finishes with the name kept.
         name_->setText(groups_[size_t(row)].name);
-        pelmo::ui::Dialogs::instance().error(
-            QStringLiteral("The group's name cannot be used: %1.").arg(fault));
-        return;
+        refuseName(wanted, fault, taken);
+        return false;
     }
     keepGroup();
+    return true;
+}
+
+bool GroupsDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == name_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Taken or refused here, before the box finishes: a refused name leaves the dialog open
+            // with the name in force, where the key would otherwise go on to OK.
+            bool kept = true;
+            pelmo::ui::runGuarded([&] { kept = keepName(); });
+            if (!kept) return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void GroupsDialog::accept() {
     // A group named before the rule held is mended before the groups are taken.
-    for (size_t i = 0; i < groups_.size(); ++i)
-        if (const QString fault = report::nameFault(groups_[i].name); !fault.isEmpty()) {
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        bool taken = false;
+        if (const QString fault = nameFault(int(i), groups_[i].name, &taken); !fault.isEmpty()) {
             list_->setCurrentRow(int(i));
-            pelmo::ui::Dialogs::instance().error(
-                QStringLiteral("The group's name cannot be used: %1.").arg(fault));
+            refuseName(groups_[i].name, fault, taken);
             return;
         }
+    }
     if (check_)
         for (size_t i = 0; i < groups_.size(); ++i)
             if (const QString fault = check_(groups_[i].breakOn); !fault.isEmpty()) {

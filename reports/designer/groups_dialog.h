@@ -52,8 +52,15 @@ private:
     void fillList(int current);
     void showGroup();
     void keepGroup();
-    // The name typed, or why it cannot be used.
-    void keepName();
+    // The name typed, or why it cannot be used; false when refused.
+    bool keepName();
+    // Why the group at `row` cannot be named `name`: the rule every place that names things
+    // follows, among the other groups.
+    QString nameFault(int row, const QString& name, bool* taken = nullptr) const;
+    // The refusal of a name, said; the message box may take the focus from the name box.
+    void refuseName(const QString& name, const QString& fault, bool taken);
+    // Return in the name box finishes the name: one refused is not taken as OK as well.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::vector<report::Group> groups_;
     std::vector<int> from_;

@@ -249,23 +249,23 @@ void PropertyPanel::rebuild() {
         const QString old = *inForce;
         if (wanted == old) return;
         pelmo::ui::runGuarded([&] {
-            // Names are the report's: a sub-report's component may not take one the main report uses.
-            if (wanted.isEmpty() ||
-                (wanted.compare(old, Qt::CaseInsensitive) != 0 && design_.nameInUse(wanted))) {
+            // Only a name the report can be read back with, one its expressions read as the
+            // component's rather than as a word of their own, and one no other component has: names
+            // are the report's, so a sub-report's component may not take one the main report uses.
+            bool taken = false;
+            if (const QString fault = report::givenNameFault(wanted, design_.namesBeside(old),
+                                                             QStringLiteral("component"), &taken);
+                wanted.isEmpty() || !fault.isEmpty()) {
                 refused_ = true;
                 // The box shows the name in force before the message box takes the focus from it:
                 // it then finishes with that name rather than saying the refusal again.
                 name->setText(old);
-                Dialogs::instance().error(QStringLiteral("The name \"%1\" cannot be used: another component has it, "
-                                                         "or it is empty.").arg(wanted));
-                return;
-            }
-            // Only a name the report can be read back with, and one its expressions read as the
-            // component's rather than as a word of their own.
-            if (const QString fault = report::givenNameFault(wanted); !fault.isEmpty()) {
-                refused_ = true;
-                name->setText(old);
-                Dialogs::instance().error(QStringLiteral("The name cannot be used: %1.").arg(fault));
+                Dialogs::instance().error(
+                    wanted.isEmpty() || taken
+                        ? QStringLiteral(
+                              "The name \"%1\" cannot be used: another component has it, or it is empty.")
+                              .arg(wanted)
+                        : QStringLiteral("The name cannot be used: %1.").arg(fault));
                 return;
             }
             *inForce = wanted;
@@ -274,8 +274,11 @@ void PropertyPanel::rebuild() {
         });
     });
     form->addRow(QStringLiteral("Name:"), name);
-    // A name from a report stored before the rule held is named as the fault to mend.
-    if (const QString fault = report::nameFault(c.name); !fault.isEmpty()) {
+    // A name from a report stored before the rule held is named as the fault to mend: one that
+    // would be refused if typed.
+    if (const QString fault =
+            report::givenNameFault(c.name, design_.namesBeside(c.name), QStringLiteral("component"));
+        !fault.isEmpty()) {
         auto* said = new QLabel(QStringLiteral("Change the name: %1.").arg(fault), form_);
         said->setObjectName(QStringLiteral("NameFault"));
         said->setWordWrap(true);

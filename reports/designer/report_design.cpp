@@ -512,10 +512,22 @@ const Component* ReportDesign::component(const QString& name) const {
     return at ? &body().bands[size_t(at->first)].components[size_t(at->second)] : nullptr;
 }
 
-bool ReportDesign::nameInUse(const QString& name) const {
-    QSet<QString> taken;
-    collectNames(def_.body, taken);
-    return taken.contains(name.toLower());
+QStringList ReportDesign::namesBeside(const QString& own) const {
+    QStringList names;
+    std::function<void(const report::ReportBody&)> collect = [&](const report::ReportBody& body) {
+        for (const Band& band : body.bands)
+            for (const Component& c : band.components) {
+                names << c.name;
+                if (c.subReport) collect(*c.subReport);
+            }
+    };
+    collect(def_.body);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].compare(own, Qt::CaseInsensitive) == 0) {
+            names.removeAt(i);
+            break;
+        }
+    return names;
 }
 
 QString ReportDesign::kindName(ComponentKind kind) {
@@ -760,10 +772,12 @@ QStringList ReportDesign::paste(const QByteArray& data, int band, std::optional<
             corner = QPointF(std::min(corner.x(), c.rect.left()), std::min(corner.y(), c.rect.top()));
         shift = *at - corner;
     }
-    // A name taken gets a free one, inside a pasted sub-report as well.
+    // A name taken, or one that would be refused if typed, gets a free one, inside a pasted
+    // sub-report as well.
     Renames renamed;
     std::function<void(Component&)> giveFreeName = [&](Component& c) {
-        if (taken.contains(c.name.toLower())) {
+        const QStringList others(taken.begin(), taken.end());
+        if (!report::givenNameFault(c.name, others, QStringLiteral("component")).isEmpty()) {
             const QString free = freeName(taken, kindName(c.kind));
             renamed[c.name.toCaseFolded()] = free;
             c.name = free;

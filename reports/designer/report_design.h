@@ -116,9 +116,10 @@ public:
     // ---- components ----
     std::optional<Placement> placement(const QString& name) const;
     const report::Component* component(const QString& name) const;
-    // Whether a component of the whole report, its sub-reports among them, has the name (ignoring
-    // case): a template names each component once.
-    bool nameInUse(const QString& name) const;
+    // The names of the components of the whole report, its sub-reports among them, beside the one
+    // named `own` (which is left out once, in any letter case): what a name given to it may not
+    // be, as a template names each component once.
+    QStringList namesBeside(const QString& own) const;
     // A component of `kind` at `at` (mm in the band), of a size that suits the kind; its name.
     QString addComponent(report::ComponentKind kind, int band, QPointF at);
     // A data text for the field, and with `withCaption` its caption label to its left; the names,

@@ -1414,7 +1414,8 @@ TEST_F(ReportDesignerTest, APageHeaderAndFooterTogetherLeaveRoomOnThePageForTheR
     EXPECT_TRUE(message->text().contains("leave no room")) << message->text().toStdString();
 }
 
-TEST_F(ReportDesignerTest, AWordOfTheExpressionsIsRefusedAsANameWhereverThingsAreNamedAndNothingIsRenamed) {
+TEST_F(ReportDesignerTest,
+       AWordOfTheExpressionsOrATakenNameIsRefusedWhereverThingsAreNamedAndNothingIsRenamed) {
     // A sum that a variable, a pie's points and a second variable read, as a report author has it.
     buildWeightsReport();
     const int detail = bandIndex(design().def(), BandKind::Detail);
@@ -1438,43 +1439,70 @@ TEST_F(ReportDesignerTest, AWordOfTheExpressionsIsRefusedAsANameWhereverThingsAr
     };
 
     // The words are the reader's own, in any letter case; a name that only begins with one is a name.
+    // A name one of the others has, in any letter case, is refused by the same rule: another
+    // component's, the other group's, a pipeline's.
+    struct Case {
+        QString component, group, dataSet;             // typed in each place
+        QString componentSaid, groupSaid, dataSetSaid; // what each says
+    };
+    std::vector<Case> cases;
     QStringList words{"null", "NULL", "true", "False", "and", "or", "Not", "mod"};
     for (const QString& f : report::Expression::functionNames()) words << f << f.toUpper();
     for (const QString& word : words) {
-        SCOPED_TRACE(word.toStdString());
         const QString said = "\"" + word + "\" is a word of the report expressions (as null, true, and, not or a "
                                            "function's name are)";
+        cases.push_back({word, word, word, "The name cannot be used: " + said + ".",
+                         "The group's name cannot be used: " + said + ".", "The name " + said + "."});
+    }
+    cases.push_back(
+        {grand.toLower(), "byday", "weights_db",
+         "The name \"" + grand.toLower() + "\" cannot be used: another component has it, or it is empty.",
+         "The name \"byday\" cannot be used: another group has it.",
+         "The name \"weights_db\" is already used by another data set or pipeline."});
+    std::vector<report::Group> twoGroups = design().def().body.groups;
+    twoGroups.push_back(report::Group{});
+    twoGroups.back().name = "ByDay";
+    twoGroups.back().breakOn = "Weights_DB.Date";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component.toStdString());
         // A component of any kind: a calculated field, a variable, a label.
         for (const QString& component : {sum, kj, label}) {
             designer->canvas().select({component});
             QLineEdit* box = nameBox();
-            box->setText(word);
+            box->setText(c.component);
             emit box->editingFinished();
-            EXPECT_EQ(dialogs->takeTexts(), QStringList{"The name cannot be used: " + said + "."});
+            EXPECT_EQ(dialogs->takeTexts(), QStringList{c.componentSaid});
             EXPECT_EQ(nameBox()->text(), component);
         }
         // A group, as its name is typed and at OK.
-        GroupsDialog groups(design().def().body.groups, {"Weights_DB.Person"});
+        GroupsDialog groups(twoGroups, {"Weights_DB.Person"});
         auto* groupName = groups.findChild<QLineEdit*>("NameEdit");
-        groupName->setText(word);
+        groupName->setText(c.group);
         emit groupName->editingFinished();
-        EXPECT_EQ(dialogs->takeTexts(), QStringList{"The group's name cannot be used: " + said + "."});
+        EXPECT_EQ(dialogs->takeTexts(), QStringList{c.groupSaid});
+        EXPECT_EQ(groupName->text(), "Group1");
         groups.accept();
         EXPECT_EQ(groups.result(), QDialog::Accepted);
         EXPECT_EQ(groups.groups()[0].name, "Group1");
+        EXPECT_EQ(groups.groups()[1].name, "ByDay");
         // A data set, made by the builder or written as SQL.
-        pelmo::reports::QueryBuilderDialog builder({}, {});
-        builder.findChild<QLineEdit*>("DataSetNameEdit")->setText(word);
+        pelmo::reports::QueryBuilderDialog builder({}, {"Weights_DB"});
+        builder.findChild<QLineEdit*>("DataSetNameEdit")->setText(c.dataSet);
         EXPECT_FALSE(builder.dataSet());
-        pelmo::reports::SqlEditDialog edit({}, {}, designer);
-        edit.setName(word);
+        pelmo::reports::SqlEditDialog edit({}, {"Weights_DB"}, designer);
+        edit.setName(c.dataSet);
         edit.setSql("SELECT Person FROM Person");
         edit.accept();
         EXPECT_NE(edit.result(), QDialog::Accepted);
-        const QString dataSetSaid = "The name \"" + word + "\" is a word of the report expressions (as null, true, "
-                                                           "and, not or a function's name are).";
-        EXPECT_EQ(dialogs->takeTexts(), (QStringList{dataSetSaid, dataSetSaid}));
+        EXPECT_EQ(dialogs->takeTexts(), (QStringList{c.dataSetSaid, c.dataSetSaid}));
     }
+    // Two groups of one name, as a report may have been stored: OK names one of them to change.
+    std::vector<report::Group> sameName = twoGroups;
+    sameName[0].name = "BYDAY";
+    GroupsDialog stored(sameName, {"Weights_DB.Person"});
+    stored.accept();
+    EXPECT_NE(stored.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"The name \"BYDAY\" cannot be used: another group has it."});
     EXPECT_EQ(design().def(), before);
     EXPECT_EQ(design().undoStack().count(), steps);
 
@@ -1488,6 +1516,102 @@ TEST_F(ReportDesignerTest, AWordOfTheExpressionsIsRefusedAsANameWhereverThingsAr
         design().undoStack().undo();
     }
     EXPECT_EQ(design().def(), before);
+}
+
+TEST_F(ReportDesignerTest, AStoredNameThatWouldBeRefusedIfTypedIsShownToChangeRenamedAloneAndNotPasted) {
+    // A component stored under a word of the expressions (an expression names it in quotes), and
+    // one whose expression uses both the word and the component.
+    struct Case {
+        QString stored, renamed, uses, usesRenamed, usesPasted;
+    };
+    const Case cases[] = {
+        {"null", "DBCalc3", "coalesce(null, 7) + \"NULL\" + if(isnull(Null), 1, 0)",
+         "coalesce(null, 7) + DBCalc3 + if(isnull(Null), 1, 0)",
+         "coalesce(null, 7) + Variable1 + if(isnull(Null), 1, 0)"},
+        {"And", "Dbl", "Weights_DB.ActualWeight > 0 and \"And\" > 0 AND not false",
+         "Weights_DB.ActualWeight > 0 and Dbl > 0 AND not false",
+         "Weights_DB.ActualWeight > 0 and Variable1 > 0 AND not false"},
+    };
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto child = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChild<QWidget*>(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        report::ReportDef def = ReportDesign::blankReport();
+        def.body.pipeline = "Weights_DB";
+        const int detail = bandIndex(def, BandKind::Detail);
+        report::Component word(ComponentKind::Variable, c.stored);
+        word.expression = "Weights_DB.ActualWeight";
+        word.rect = QRectF(0, 0, 20, 5);
+        report::Component uses(ComponentKind::Variable, "Uses");
+        uses.expression = c.uses;
+        uses.rect = QRectF(30, 0, 20, 5);
+        def.body.bands[size_t(detail)].components.push_back(word);
+        def.body.bands[size_t(detail)].components.push_back(uses);
+        const std::optional<int> id =
+            explorer->commands().saveNewReport(mine, "Stored " + c.stored, report::writeTemplate(def));
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(designer->openReport(*id));
+        EXPECT_TRUE(dialogs->takeTexts().isEmpty()); // it prints as it stands
+
+        // Pasted into a new report, it is given a name as any taken one is, that the pasted follow.
+        designer->canvas().select({c.stored, "Uses"});
+        designer->copySelection();
+        designer->newReport(mine);
+        designer->paste();
+        QStringList pasted = designer->canvas().selection();
+        pasted.sort();
+        EXPECT_EQ(pasted, (QStringList{"Uses", "Variable1"}));
+        EXPECT_EQ(design().component(c.stored), nullptr);
+        ASSERT_NE(design().component("Uses"), nullptr);
+        EXPECT_EQ(design().component("Uses")->expression, c.usesPasted);
+
+        // Shown as a name to change; renamed, it is renamed where it is named and the word stays.
+        ASSERT_TRUE(designer->openReport(*id));
+        designer->canvas().select({c.stored});
+        auto* fault = qobject_cast<QLabel*>(child("NameFault"));
+        ASSERT_NE(fault, nullptr);
+        EXPECT_EQ(fault->text(), "Change the name: \"" + c.stored +
+                                     "\" is a word of the report expressions (as null, true, and, not or a "
+                                     "function's name are).");
+        auto* name = static_cast<QLineEdit*>(child("NameEdit"));
+        name->setText(c.renamed);
+        emit name->editingFinished();
+        EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+        EXPECT_EQ(child("NameFault"), nullptr);
+        ASSERT_NE(design().component(c.renamed), nullptr);
+        EXPECT_EQ(design().component("Uses")->expression, c.usesRenamed);
+        ASSERT_TRUE(designer->save()) << dialogs->takeTexts().join('|').toStdString();
+    }
+}
+
+TEST_F(ReportDesignerTest, ARefusedGroupNameFollowedByReturnLeavesTheGroupsDialogOpenWithTheNameInForce) {
+    report::Group byPerson, byDay;
+    byPerson.name = "ByPer";
+    byPerson.breakOn = "Weights_DB.Person";
+    byDay.name = "byday";
+    byDay.breakOn = "Weights_DB.Date";
+    GroupsDialog dialog({byPerson, byDay}, {"Weights_DB.Person"}, {}, designer);
+    dialog.show();
+    auto* name = dialog.findChild<QLineEdit*>("NameEdit");
+    name->setFocus();
+    name->setText("ByDay");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"The name \"ByDay\" cannot be used: another group has it."});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(name->text(), "ByPer");
+    EXPECT_EQ(dialog.groups()[0].name, "ByPer");
+
+    // A name that can be used, Return: taken, and OK as ever.
+    name->setText("ByPerson");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.groups()[0].name, "ByPerson");
 }
 
 TEST_F(ReportDesignerTest, ABandThatCannotFitBesideThePageHeaderAndFooterIsRefusedWhereItIsMadeAndBeforeAPrint) {

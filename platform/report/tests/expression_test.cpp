@@ -263,12 +263,36 @@ TEST(Expression, AQuotedNameSpellsAnyColumn) {
     }
     // Every name has one spelling, and the spelling gives the name back.
     const std::pair<const char*, const char*> spellings[] = {
-        {"Protein_g", "Protein_g"}, {"mg/dL", "\"mg/dL\""}, {"2nd", "\"2nd\""}, {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
-        {"Déjà", "\"Déjà\""},
+        {"Protein_g", "Protein_g"}, {"mg/dL", "\"mg/dL\""},
+        {"2nd", "\"2nd\""},         {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
+        {"Déjà", "\"Déjà\""},       {"null", "\"null\""},
+        {"And", "\"And\""},         {"Nullable", "Nullable"},
     };
     for (const auto& [name, spelled] : spellings) {
         EXPECT_EQ(spelledName(QString::fromUtf8(name)), QString::fromUtf8(spelled));
         EXPECT_EQ(nameFromSpelling(QString::fromUtf8(spelled)), QString::fromUtf8(name));
     }
     for (const char* wrong : {"mg/dL", "\"mg/dL", "\"a\"b\"", "\"\"", ""}) EXPECT_EQ(nameFromSpelling(wrong), QString()) << wrong;
+}
+
+// A rename changes the tokens that name the thing, as compiling reads them, and nothing else: a
+// keyword unquoted is the reader's word whatever a component was once called.
+TEST(Expression, ARenameChangesOnlyTheTokensThatNameTheThing) {
+    const std::map<QString, QString> pipelines{{"meals", "Food"}};
+    const std::map<QString, QString> components{
+        {"null", "DBCalc3"}, {"and", "Dbl"}, {"true", "T"},       {"not", "N"},       {"mod", "M"},
+        {"or", "O"},         {"false", "F"}, {"abs", "Absolute"}, {"protein_g", "P"}, {"total", "Sum"},
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"coalesce(null, 7) + \"null\" + \"NULL\"", "coalesce(null, 7) + DBCalc3 + DBCalc3"},
+        {"Total > 0 and Meals.Protein_g > 0 AND \"And\" > 0", "Sum > 0 and Food.Protein_g > 0 AND Dbl > 0"},
+        {"not true or false and 7 mod 2 = 1", "not true or false and 7 mod 2 = 1"},
+        {"\"not\" + \"mod\" + \"Or\" + \"true\" + \"false\"", "N + M + O + T + F"},
+        {"abs(abs) + abs + Protein_g", "abs(Absolute) + Absolute + P"},
+        {"'null and total' + \"Meals\".\"Protein_g\"", "'null and total' + Food.\"Protein_g\""},
+        {"\"null\" + 'open", "\"null\" + 'open"}, // not read: as it stands
+    };
+    for (const auto& [text, renamed] : cases)
+        EXPECT_EQ(renamedNames(QString::fromUtf8(text), pipelines, components), QString::fromUtf8(renamed))
+            << text;
 }
