@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "output.h"
 #include "render.h"
 
 #include "platform/chart/chart.h"
@@ -1206,6 +1207,11 @@ bool ArchiveStream::finish(const std::vector<OutlineEntry>& outline) {
 }
 
 bool saveArchive(const PageSource& pages, const ViewOptions& options) {
+    // An archive of no pages would open to nothing: it is refused as Print and the exports refuse it.
+    if (pages.pageCount() == 0) {
+        pelmo::ui::Dialogs::instance().information(nothingToPrint());
+        return false;
+    }
     pelmo::ui::FileDialogOptions dialog;
     dialog.title = QStringLiteral("Save Archive");
     dialog.folder = pelmo::ui::ProgramFolder::path();

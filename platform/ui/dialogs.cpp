@@ -415,8 +415,12 @@ std::optional<FontChoice> QtDialogs::fontAndColor(const QFont& initial, const QC
     return FontChoice{fonts->currentFont(), colors->currentData().value<QColor>()};
 }
 
-bool QtDialogs::printerSetup(QPrinter& printer) {
+bool QtDialogs::printerSetup(QPrinter& printer, int pageCount) {
     QPrintDialog dialog(&printer, dialogParent());
+    if (pageCount > 0) {
+        dialog.setMinMax(1, pageCount);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

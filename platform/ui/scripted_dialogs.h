@@ -81,6 +81,8 @@ public:
     QColor lastColorPreset() const { return lastColorPreset_; }
     QFont lastFontPreset() const { return lastFontPreset_; }
     QColor lastFontColorPreset() const { return lastFontColorPreset_; }
+    // The pages the last printer set-up was told the document has (0: not told).
+    int lastPrinterPages() const { return lastPrinterPages_; }
     // The text each input box was preset with, in order.
     const QStringList& inputPresets() const { return inputPresets_; }
 
@@ -96,7 +98,7 @@ public:
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
-    bool printerSetup(QPrinter& printer) override;
+    bool printerSetup(QPrinter& printer, int pageCount = 0) override;
     bool pageSetup(QPrinter& printer) override;
 
     static QString kindName(Kind kind);
@@ -123,6 +125,7 @@ private:
     QColor lastColorPreset_;
     QFont lastFontPreset_;
     QColor lastFontColorPreset_;
+    int lastPrinterPages_ = 0;
     QStringList inputPresets_;
 };
 
