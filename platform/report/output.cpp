@@ -456,8 +456,9 @@ bool printWithSetup(const PageSource& pages, const QString& reportName) {
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(reportName);
+    // The set-up offers the report's pages alone.
     printer.setFromTo(1, pages.pageCount());
-    if (!pelmo::ui::Dialogs::instance().printerSetup(printer, pages.pageCount())) return false;
+    if (!pelmo::ui::Dialogs::instance().printerSetup(printer)) return false;
     if (const QString error = printDocument(pages, printer); !error.isEmpty()) {
         pelmo::ui::Dialogs::instance().error(error);
         return false;

@@ -94,9 +94,8 @@ public:
     virtual std::optional<QFont> font(const QFont& initial) = 0;
     // The font dialog with a text colour list (the 16 basic colours), preset with both.
     virtual std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) = 0;
-    // Printer set-up before printing; false when cancelled. With the count of pages the document
-    // has, the range offered is those pages alone.
-    virtual bool printerSetup(QPrinter& printer, int pageCount = 0) = 0;
+    // Printer set-up before printing; false when cancelled.
+    virtual bool printerSetup(QPrinter& printer) = 0;
     // Paper, orientation and margins on the printer's page layout; false when cancelled.
     virtual bool pageSetup(QPrinter& printer) = 0;
 
@@ -144,7 +143,7 @@ public:
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
-    bool printerSetup(QPrinter& printer, int pageCount = 0) override;
+    bool printerSetup(QPrinter& printer) override;
     bool pageSetup(QPrinter& printer) override;
 
 protected:

@@ -137,8 +137,8 @@ std::optional<FontChoice> ScriptedDialogs::fontAndColor(const QFont& initial, co
     return std::get<std::optional<FontChoice>>(answer);
 }
 
-bool ScriptedDialogs::printerSetup(QPrinter& printer, int pageCount) {
-    lastPrinterPages_ = pageCount;
+bool ScriptedDialogs::printerSetup(QPrinter& printer) {
+    lastPrinterPages_ = {printer.fromPage(), printer.toPage()};
     const Value answer = take(Kind::Printer, {});
     if (const auto* pdf = std::get_if<std::optional<QString>>(&answer)) {
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 namespace pelmo::ui {
@@ -81,8 +82,8 @@ public:
     QColor lastColorPreset() const { return lastColorPreset_; }
     QFont lastFontPreset() const { return lastFontPreset_; }
     QColor lastFontColorPreset() const { return lastFontColorPreset_; }
-    // The pages the last printer set-up was told the document has (0: not told).
-    int lastPrinterPages() const { return lastPrinterPages_; }
+    // The range of pages the last printer set-up offered (0 to 0: none given).
+    std::pair<int, int> lastPrinterPages() const { return lastPrinterPages_; }
     // The text each input box was preset with, in order.
     const QStringList& inputPresets() const { return inputPresets_; }
 
@@ -98,7 +99,7 @@ public:
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
-    bool printerSetup(QPrinter& printer, int pageCount = 0) override;
+    bool printerSetup(QPrinter& printer) override;
     bool pageSetup(QPrinter& printer) override;
 
     static QString kindName(Kind kind);
@@ -125,7 +126,7 @@ private:
     QColor lastColorPreset_;
     QFont lastFontPreset_;
     QColor lastFontColorPreset_;
-    int lastPrinterPages_ = 0;
+    std::pair<int, int> lastPrinterPages_;
     QStringList inputPresets_;
 };
 

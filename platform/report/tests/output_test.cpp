@@ -589,7 +589,7 @@ TEST(ReportOutput, PrintingKeepsToThePrintersRange) {
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
     dialogs.answerPrinter(false);
     EXPECT_FALSE(printWithSetup(threePages(), "Totals"));
-    EXPECT_EQ(dialogs.lastPrinterPages(), 3);
+    EXPECT_EQ(dialogs.lastPrinterPages(), std::make_pair(1, 3));
     pelmo::ui::Dialogs::setInstance(nullptr);
 }
 
