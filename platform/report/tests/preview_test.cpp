@@ -226,7 +226,7 @@ TEST(Preview, AReportWithNoPagesSaysThereIsNothingToPrintAndWritesNothing) {
 
 // On a screen of 800 x 600 every command of the preview is in reach: on the bar, or in the menu its
 // overflow button opens; Export with every export in its menu, which Alt+E opens wherever it is.
-TEST(Preview, EveryCommandIsInReachOnASmallScreen) {
+TEST(SmallScreenPreview, EveryCommandIsInReach) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     if (area.width() > 800 || area.height() > 600) GTEST_SKIP() << "needs a screen of 800 x 600 pixels";
     const Document doc = threePages();
