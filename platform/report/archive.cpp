@@ -104,9 +104,12 @@ struct MarkerWork {
 };
 MarkerWork markerWork(chart::PointStyle style) {
     switch (style) {
-    case chart::PointStyle::Square: return {45, 280};
-    case chart::PointStyle::Circle: return {50, 60};
-    default: return {95, 35};
+    case chart::PointStyle::Square:
+        return {45, 280};
+    case chart::PointStyle::Circle:
+        return {50, 60};
+    default:
+        return {95, 35};
     }
 }
 constexpr qint64 kWidePenWork = 25;
@@ -591,7 +594,8 @@ qint64 designWork(const chart::Series& series, qint64 points, qint64 labelBytes)
     const chart::Marks& marks = series.marks();
     if (marks.visible) {
         const qint64 picture = std::max(marks.valueFormat.size(), marks.percentFormat.size());
-        const bool labelled = marks.style == chart::MarksStyle::Label || marks.style == chart::MarksStyle::LabelValue ||
+        const bool labelled = marks.style == chart::MarksStyle::Label ||
+                              marks.style == chart::MarksStyle::LabelValue ||
                               marks.style == chart::MarksStyle::LabelPercent;
         const qint64 placing = series.kind() == chart::SeriesKind::Pie ? kPieMarkWork : 0;
         work += points * (kMarkWork + placing + (picture + kNumberLetters) * kMarkLetterWork) +
@@ -604,7 +608,8 @@ qint64 designWork(const chart::Series& series, qint64 points, qint64 labelBytes)
         const qint64 pixels = 4 * qint64(pointer.horizSize) * pointer.vertSize;
         work += points * (marker.each + pixels / marker.pixelsPerWork);
     }
-    const bool line = series.kind() == chart::SeriesKind::Line || series.kind() == chart::SeriesKind::FastLine;
+    const bool line =
+        series.kind() == chart::SeriesKind::Line || series.kind() == chart::SeriesKind::FastLine;
     const int width = series.linePen().width;
     if (line && series.linePen().visible && width > 1)
         work += points * (kWidePenWork + qint64(width) * kPenWorkPer10Pixels / 10);

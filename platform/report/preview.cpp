@@ -305,10 +305,11 @@ void PreviewWindow::start() {
     // Under its button, or under the bar's end when the button is in the overflow.
     connect(exportItem, &QAction::triggered, this, pelmo::ui::guarded(this, [bar, exportItem, exportMenu] {
                 QWidget* button = bar->widgetForAction(exportItem);
-                const QPoint at = button && button->isVisible()
-                                      ? button->mapToGlobal(QPoint(0, button->height()))
-                                      : bar->mapToGlobal(QPoint(std::max(0, bar->width() - exportMenu->sizeHint().width()),
-                                                                bar->height()));
+                const QPoint at =
+                    button && button->isVisible()
+                        ? button->mapToGlobal(QPoint(0, button->height()))
+                        : bar->mapToGlobal(QPoint(std::max(0, bar->width() - exportMenu->sizeHint().width()),
+                                                  bar->height()));
                 exportMenu->popup(at);
             }));
 

@@ -123,7 +123,8 @@ DrawItem label(const QString& text, const QString& family, qint64 y) {
 // The chart with what `design` sets on each of its series.
 DrawItem designed(DrawItem item, const std::function<void(chart::Series&)>& design) {
     auto made = std::make_shared<chart::Chart>(*item.chart);
-    for (int s = 0; s < made->seriesCount(); ++s) design(made->series(s));
+    for (int s = 0; s < made->seriesCount(); ++s)
+        design(made->series(s));
     item.chart = std::move(made);
     return item;
 }
@@ -153,7 +154,8 @@ void penned(chart::Series& series, int width) {
 QByteArray withChecksum(QByteArray crafted) {
     constexpr qsizetype checksumAt = 12;
     const QByteArrayView contents = QByteArrayView(crafted).sliced(checksumAt + 4);
-    qToLittleEndian(quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size()))),
+    qToLittleEndian(quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(contents.data()),
+                                  uInt(contents.size()))),
                     crafted.data() + checksumAt);
     return crafted;
 }
@@ -338,17 +340,24 @@ TEST(DrawingBudget, AnArchivePageThatWouldTakeTooLongToDrawIsRefusedAsItIsReadAn
         {"20 progressive pictures 9000 pixels square", {}, crafted},
         // A line's 100,000 points as its design asks them drawn.
         {"marks on 100,000 line points",
-         onePage(sheet(letter, tall, {designed(chartOf(chart::SeriesKind::Line, 1, 100000), [](chart::Series& s) { marked(s); })})),
+         onePage(sheet(
+             letter, tall,
+             {designed(chartOf(chart::SeriesKind::Line, 1, 100000), [](chart::Series& s) { marked(s); })})),
          {}},
         {"marks pictured by 255 letters on 10,000 line points",
-         onePage(sheet(letter, tall, {designed(chartOf(chart::SeriesKind::Line, 1, 10000),
-                                               [](chart::Series& s) { marked(s, QString(255, u'x')); })})),
+         onePage(sheet(letter, tall,
+                       {designed(chartOf(chart::SeriesKind::Line, 1, 10000),
+                                 [](chart::Series& s) { marked(s, QString(255, u'x')); })})),
          {}},
         {"markers 100 pixels square on 100,000 line points",
-         onePage(sheet(letter, tall, {designed(chartOf(chart::SeriesKind::Line, 1, 100000), [](chart::Series& s) { pointed(s, 100); })})),
+         onePage(sheet(letter, tall,
+                       {designed(chartOf(chart::SeriesKind::Line, 1, 100000),
+                                 [](chart::Series& s) { pointed(s, 100); })})),
          {}},
         {"a pen 100 pixels wide along 100,000 line points",
-         onePage(sheet(letter, tall, {designed(chartOf(chart::SeriesKind::Line, 1, 100000), [](chart::Series& s) { penned(s, 100); })})),
+         onePage(sheet(letter, tall,
+                       {designed(chartOf(chart::SeriesKind::Line, 1, 100000),
+                                 [](chart::Series& s) { penned(s, 100); })})),
          {}},
     };
     QTemporaryDir dir;
@@ -382,7 +391,8 @@ TEST(DrawingBudget, AnArchivePageThatWouldTakeTooLongToDrawIsRefusedAsItIsReadAn
 // is read, before anything is drawn.
 TEST(DrawingBudget, AChartDesignNamingOtherSeriesOrPicturingItsMarksByPagesIsRefused) {
     constexpr qint64 letter = 215900, tall = 279400;
-    const QByteArray named = archiveBytes(onePage(sheet(letter, tall, {chartOf(chart::SeriesKind::Line, 2, 10)})), "Named");
+    const QByteArray named =
+        archiveBytes(onePage(sheet(letter, tall, {chartOf(chart::SeriesKind::Line, 2, 10)})), "Named");
     ASSERT_EQ(named.count("\nname=Series2\n"), 1);
     QByteArray swapped = named;
     swapped.replace("\nname=Series1\n", "\nname=Series#\n").replace("\nname=Series2\n", "\nname=Series1\n");
@@ -395,7 +405,8 @@ TEST(DrawingBudget, AChartDesignNamingOtherSeriesOrPicturingItsMarksByPagesIsRef
         const char* why;
     };
     const Case cases[] = {
-        {"a series of another name", withChecksum(QByteArray(named).replace("\nname=Series2\n", "\nname=Series3\n")),
+        {"a series of another name",
+         withChecksum(QByteArray(named).replace("\nname=Series2\n", "\nname=Series3\n")),
          "a chart's design is damaged"},
         {"the series in another order", withChecksum(swapped), "a chart's design is damaged"},
         {"marks pictured by 100,000 letters on 100,000 points",
@@ -409,8 +420,9 @@ TEST(DrawingBudget, AChartDesignNamingOtherSeriesOrPicturingItsMarksByPagesIsRef
         clock.start();
         QString error;
         EXPECT_FALSE(ArchivePages::open(path, &error));
-        EXPECT_EQ(error.toStdString(),
-                  QStringLiteral("The archive \"%1\" cannot be read: %2").arg(path, QLatin1String(c.why)).toStdString());
+        EXPECT_EQ(error.toStdString(), QStringLiteral("The archive \"%1\" cannot be read: %2")
+                                           .arg(path, QLatin1String(c.why))
+                                           .toStdString());
         EXPECT_LT(clock.elapsed(), 5000);
     }
     // The archive as written, before it was changed, opens.
@@ -430,12 +442,17 @@ TEST(DrawingBudget, APageWithinTheDrawingBudgetOpensAtOnceAndIsDrawnWithinIt) {
         sheet(letter, tall, {chartOf(chart::SeriesKind::Bar, 1, 15000)}),
         sheet(letter, tall, fonts),
         // Line points as their designs ask them drawn.
-        sheet(letter, tall, {designed(chartOf(chart::SeriesKind::Line, 1, 7000), [](chart::Series& s) { marked(s); })}),
-        sheet(letter, tall, {designed(chartOf(chart::SeriesKind::Line, 1, 2000),
-                                      [](chart::Series& s) { pointed(s, 100, chart::PointStyle::Circle); })}),
-        sheet(letter, tall, {designed(chartOf(chart::SeriesKind::Line, 1, 1500),
-                                      [](chart::Series& s) { pointed(s, 100, chart::PointStyle::Star); })}),
-        sheet(letter, tall, {designed(chartOf(chart::SeriesKind::Line, 1, 6000), [](chart::Series& s) { penned(s, 100); })}),
+        sheet(letter, tall,
+              {designed(chartOf(chart::SeriesKind::Line, 1, 7000), [](chart::Series& s) { marked(s); })}),
+        sheet(letter, tall,
+              {designed(chartOf(chart::SeriesKind::Line, 1, 2000),
+                        [](chart::Series& s) { pointed(s, 100, chart::PointStyle::Circle); })}),
+        sheet(letter, tall,
+              {designed(chartOf(chart::SeriesKind::Line, 1, 1500),
+                        [](chart::Series& s) { pointed(s, 100, chart::PointStyle::Star); })}),
+        sheet(
+            letter, tall,
+            {designed(chartOf(chart::SeriesKind::Line, 1, 6000), [](chart::Series& s) { penned(s, 100); })}),
     };
     QTemporaryDir dir;
     for (const Page& page : pages) {

@@ -10,19 +10,19 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
-#include <QTemporaryDir>
+#include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWidgetAction>
-#include <QLineEdit>
-#include <QPainter>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QTreeWidget>
+#include <QWheelEvent>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -238,14 +238,17 @@ TEST(SmallScreenPreview, EveryCommandIsInReach) {
     auto* bar = child<QToolBar>(window, "previewTools");
     ASSERT_TRUE(bar);
     auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
-    const QList<QAction*> overflow = more && more->isVisible() && more->menu() ? more->menu()->actions() : QList<QAction*>();
+    const QList<QAction*> overflow =
+        more && more->isVisible() && more->menu() ? more->menu()->actions() : QList<QAction*>();
     QStringList outOfReach;
     for (QAction* a : bar->actions()) {
         if (a->isSeparator()) continue;
         const QWidget* shown = bar->widgetForAction(a);
-        const bool onBar = shown && shown->isVisible() && area.contains(QRect(shown->mapToGlobal(QPoint()), shown->size()));
+        const bool onBar =
+            shown && shown->isVisible() && area.contains(QRect(shown->mapToGlobal(QPoint()), shown->size()));
         const bool listed = overflow.contains(a) && !qobject_cast<QWidgetAction*>(a);
-        if (!onBar && !listed) outOfReach << (a->objectName().isEmpty() && shown ? shown->objectName() : a->objectName());
+        if (!onBar && !listed)
+            outOfReach << (a->objectName().isEmpty() && shown ? shown->objectName() : a->objectName());
     }
     EXPECT_EQ(outOfReach.join(", ").toStdString(), "");
 
@@ -254,9 +257,10 @@ TEST(SmallScreenPreview, EveryCommandIsInReach) {
     ASSERT_TRUE(exportItem && exportMenu);
     EXPECT_EQ(exportItem->menu(), exportMenu);
     QStringList exports;
-    for (QAction* a : exportMenu->actions()) exports << a->objectName();
-    EXPECT_EQ(exports, (QStringList{"exportPdf", "exportHtml", "exportXhtml", "exportRtf", "exportExcel", "exportJpeg",
-                                    "exportBmp", "exportSvg"}));
+    for (QAction* a : exportMenu->actions())
+        exports << a->objectName();
+    EXPECT_EQ(exports, (QStringList{"exportPdf", "exportHtml", "exportXhtml", "exportRtf", "exportExcel",
+                                    "exportJpeg", "exportBmp", "exportSvg"}));
     QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([exportMenu] { return exportMenu->isVisible(); }, 2000));
     exportMenu->close();
