@@ -512,17 +512,24 @@ struct Painter {
         // The vertical labels decide the left margin, the horizontal ones the bottom margin.
         const double titleH = fm.height() + 2;
         QRectF plot = area.adjusted(kPad, kPad, -kPad - 8, -kPad);
-        // Room for the marks beyond the largest values, which would otherwise be cut off.
+        // Room for the marks beyond the largest values, which would otherwise be cut off: beside
+        // horizontal bars the widest callout, above the others a line of text. Only the former
+        // needs the callouts' texts, each formatted again as it is drawn.
+        bool anyMark = false;
         double markW = 0;
         for (const Series* s : series) {
             if (!s->marks().visible) continue;
             const double total = seriesTotal(*s);
-            for (const Point& pt : s->points())
-                if (!pt.isNull()) markW = std::max(markW, fm.horizontalAdvance(markText(*s, pt, total)) + 12);
+            for (const Point& pt : s->points()) {
+                if (pt.isNull()) continue;
+                anyMark = true;
+                if (!d.horizontal) break;
+                markW = std::max(markW, fm.horizontalAdvance(markText(*s, pt, total)) + 12);
+            }
         }
-        if (markW > 0 && d.horizontal)
+        if (anyMark && d.horizontal)
             plot.setRight(plot.right() - std::min(markW, area.width() / 3));
-        else if (markW > 0)
+        else if (anyMark)
             plot.setTop(plot.top() + fm.height() + 8);
         if (!hAxis.title.isEmpty()) plot.setBottom(plot.bottom() - titleH);
         if (!vAxis.title.isEmpty()) plot.setLeft(plot.left() + titleH);
@@ -669,8 +676,8 @@ struct Painter {
             const double total = seriesTotal(*s);
             for (const Point& pt : s->points()) {
                 if (pt.isNull()) continue;
-                const QString text = markText(*s, pt, total);
                 if (isBarKind(s->kind())) {
+                    const QString text = markText(*s, pt, total);
                     const QRectF r = barRect(s, pt);
                     if (d.horizontal)
                         drawMark(p, text, QPointF(*pt.y < 0 ? r.left() : r.right(), r.center().y()),
@@ -678,8 +685,10 @@ struct Painter {
                     else
                         drawMark(p, text, QPointF(r.center().x(), r.top()), Qt::AlignBottom);
                 } else {
+                    // A line's point off the plot (zoomed out of it) has no callout: its text is
+                    // not made.
                     const QPointF at(px(pt.x), py(*pt.y) - s->pointer().vertSize);
-                    if (plot.contains(at)) drawMark(p, text, at, Qt::AlignBottom);
+                    if (plot.contains(at)) drawMark(p, markText(*s, pt, total), at, Qt::AlignBottom);
                 }
             }
         }

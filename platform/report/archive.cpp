@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "output.h"
 #include "render.h"
 
 #include "platform/chart/chart.h"
@@ -89,6 +90,31 @@ qint64 pointWork(chart::SeriesKind kind) {
     }
     return 750;
 }
+// What a chart's design asks to draw beside each point, counted once the design is read: a mark
+// is a callout formatted, measured and drawn, its text laid out letter by letter (a picture's
+// every letter, the few digits a number adds, a point's label), and a pie's callouts are placed
+// round it besides; a line's marker is a shape filled over its area, a square's the quickest and
+// a polygon's the slowest; a line's pen wider than a pixel is stroked as a band along each segment.
+constexpr qint64 kMarkWork = 60;
+constexpr qint64 kMarkLetterWork = 5;
+constexpr qint64 kPieMarkWork = 220;
+// The letters a number adds to its picture's at most (digits of ±10¹², signs, separators).
+constexpr qint64 kNumberLetters = 24;
+struct MarkerWork {
+    qint64 each, pixelsPerWork;
+};
+MarkerWork markerWork(chart::PointStyle style) {
+    switch (style) {
+    case chart::PointStyle::Square:
+        return {45, 280};
+    case chart::PointStyle::Circle:
+        return {50, 60};
+    default:
+        return {95, 35};
+    }
+}
+constexpr qint64 kWidePenWork = 25;
+constexpr qint64 kPenWorkPer10Pixels = 25;
 constexpr qint64 kPixelsPerWork = 200;
 constexpr qint64 kCoefficientBytesPerWork = 40;
 
@@ -539,14 +565,19 @@ void writeChart(Writer& w, const chart::Chart& c) {
     w.blob(chartDesign(c));
 }
 
+// A number's or a date's picture is a few letters: one longer is no picture a chart is drawn with.
+constexpr qsizetype kMaxPictureLetters = 255;
+
 // Whether every setting of a chart's design is within what a chart is drawn with: sizes in pixels
 // and points that the editor and the renderer keep to, so that a crafted design cannot ask for a
-// pen or a marker metres wide, or an axis of more labels than a page holds.
+// pen or a marker metres wide, an axis of more labels than a page holds, or a mark or a label
+// pictured by pages of text.
 bool withinRange(const chart::Chart& c) {
     const auto in = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+    const auto picture = [](const QString& p) { return p.size() <= kMaxPictureLetters; };
     const auto axisIn = [&](const chart::Axis& a) {
         return in(a.minimum, -1e12, 1e12) && in(a.maximum, -1e12, 1e12) && in(a.increment, 0, 1e12) &&
-               in(a.labelAngle, -360, 360) &&
+               in(a.labelAngle, -360, 360) && picture(a.valueFormat) && picture(a.dateTimeFormat) &&
                (a.increment == 0 || a.automatic || std::abs(a.maximum - a.minimum) / a.increment <= 1000);
     };
     const QFont& font = c.title().font;
@@ -563,10 +594,41 @@ bool withinRange(const chart::Chart& c) {
         if (!in(series.barWidthPercent(), 0, 100) || !in(series.pointer().horizSize, 0, 100) ||
             !in(series.pointer().vertSize, 0, 100) || !in(series.linePen().width, 0, 100) ||
             !in(g.minimum, -1e12, 1e12) || !in(g.maximum, -1e12, 1e12) || !in(g.totalAngle, -360, 360) ||
-            !in(g.rotation, -360, 360) || !in(g.handDistance, -1000, 1000))
+            !in(g.rotation, -360, 360) || !in(g.handDistance, -1000, 1000) ||
+            !picture(series.marks().valueFormat) || !picture(series.marks().percentFormat))
             return false;
     }
     return true;
+}
+
+// What drawing a series takes beside its points, by what its design asks: marks and their texts,
+// a line's markers and its pen. `labelBytes` are those of its points' labels together, a letter
+// each at most.
+qint64 designWork(const chart::Series& series, qint64 points, qint64 labelBytes) {
+    qint64 work = 0;
+    const chart::Marks& marks = series.marks();
+    if (marks.visible) {
+        const qint64 picture = std::max(marks.valueFormat.size(), marks.percentFormat.size());
+        const bool labelled = marks.style == chart::MarksStyle::Label ||
+                              marks.style == chart::MarksStyle::LabelValue ||
+                              marks.style == chart::MarksStyle::LabelPercent;
+        const qint64 placing = series.kind() == chart::SeriesKind::Pie ? kPieMarkWork : 0;
+        work += points * (kMarkWork + placing + (picture + kNumberLetters) * kMarkLetterWork) +
+                (labelled ? labelBytes * kMarkLetterWork : 0);
+    }
+    const chart::Pointer& pointer = series.pointer();
+    if (series.kind() == chart::SeriesKind::Line && pointer.visible) {
+        const MarkerWork marker = markerWork(pointer.style);
+        // Sizes are half the marker's width and height.
+        const qint64 pixels = 4 * qint64(pointer.horizSize) * pointer.vertSize;
+        work += points * (marker.each + pixels / marker.pixelsPerWork);
+    }
+    const bool line =
+        series.kind() == chart::SeriesKind::Line || series.kind() == chart::SeriesKind::FastLine;
+    const int width = series.linePen().width;
+    if (line && series.linePen().visible && width > 1)
+        work += points * (kWidePenWork + qint64(width) * kPenWorkPer10Pixels / 10);
+    return work;
 }
 
 std::shared_ptr<const chart::Chart> readChart(Reader& r) {
@@ -580,6 +642,8 @@ std::shared_ptr<const chart::Chart> readChart(Reader& r) {
         QString name, title;
         QColor colour;
         std::vector<chart::Point> points;
+        size_t nameHash = 0;
+        qint64 labelBytes = 0;
     };
     std::vector<KeptSeries> kept;
     const quint32 seriesCount = r.count(kMaxSeries, kMinSeries, "series");
@@ -588,7 +652,11 @@ std::shared_ptr<const chart::Chart> readChart(Reader& r) {
     for (quint32 s = 0; s < seriesCount; ++s) {
         KeptSeries& series = kept.emplace_back();
         series.kind = r.choice(chart::SeriesKind::Gauge);
-        series.name = r.string();
+        // A reading that only checks the archive decodes no text: the name is compared with the
+        // design's by its bytes' hash.
+        const QByteArrayView name = r.stringBytes();
+        series.nameHash = qHash(name);
+        series.name = r.decoded(name);
         series.title = r.string();
         series.colour = r.colour();
         const quint32 n = r.count(kMaxPoints, kMinPoint, "points");
@@ -601,7 +669,9 @@ std::shared_ptr<const chart::Chart> readChart(Reader& r) {
             const bool hasY = r.flag();
             const double y = r.f64();
             if (hasY) p.y = y;
-            p.label = r.string();
+            const QByteArrayView label = r.stringBytes();
+            series.labelBytes += label.size();
+            p.label = r.decoded(label);
             p.colour = r.colour();
         }
     }
@@ -613,10 +683,18 @@ std::shared_ptr<const chart::Chart> readChart(Reader& r) {
         if (!design.isEmpty()) {
             const qint64 reading = qint64(design.size()) * kDesignReadBytesPerByte;
             r.spend(reading);
-            if (!chart::readChartDefinition(design, *made) || made->seriesCount() != int(seriesCount))
-                throw Refused{QStringLiteral("a chart's design is damaged")};
+            // It lists the series of the record, each by its name.
+            bool same = chart::readChartDefinition(design, *made) && made->seriesCount() == int(seriesCount);
+            for (quint32 s = 0; same && s < seriesCount; ++s)
+                same = qHash(QByteArrayView(made->series(int(s)).name().toUtf8())) == kept[s].nameHash;
+            if (!same) throw Refused{QStringLiteral("a chart's design is damaged")};
             if (!withinRange(*made)) throw Refused{QStringLiteral("a value is out of range")};
             r.release(reading);
+            for (quint32 s = 0; s < seriesCount; ++s) {
+                chart::Series& series = made->series(int(s));
+                series.setKind(kept[s].kind);
+                r.workToDraw(designWork(series, qint64(kept[s].points.size()), kept[s].labelBytes));
+            }
         }
     }
     // Without a design (an archive written before charts kept theirs) a series takes the chart's
@@ -1261,6 +1339,11 @@ qint64 ArchiveStream::failedWrite() const {
 }
 
 bool saveArchive(const PageSource& pages, const ViewOptions& options) {
+    // An archive of no pages would open to nothing: it is refused as Print and the exports refuse it.
+    if (pages.pageCount() == 0) {
+        pelmo::ui::Dialogs::instance().information(nothingToPrint());
+        return false;
+    }
     pelmo::ui::FileDialogOptions dialog;
     dialog.title = QStringLiteral("Save Archive");
     dialog.folder = pelmo::ui::ProgramFolder::path();

@@ -119,7 +119,8 @@ private:
 };
 
 // Save Archive: asks for the file, proposing the report's archive name + ".raf" in the program
-// folder, and writes it. False when cancelled or when writing failed (after saying why).
+// folder, and writes it. False when cancelled, when there is nothing to print or when writing failed
+// (after saying why).
 bool saveArchive(const PageSource& pages, const ViewOptions& options);
 bool saveArchive(const Document& document, const ViewOptions& options);
 

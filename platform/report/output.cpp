@@ -412,7 +412,12 @@ QString printDocument(const PageSource& pages, QPrinter& printer, const PageMark
         from = std::max(1, printer.fromPage());
         to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
     }
-    if (from > to) return {};
+    // A range past the report's end prints nothing: said, as a report of no pages is, not called done.
+    if (from > to)
+        return QStringLiteral("There is nothing to print: the report has no pages from %1 to %2, only %3.")
+            .arg(printer.fromPage())
+            .arg(printer.toPage() > 0 ? printer.toPage() : printer.fromPage())
+            .arg(count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count));
     const QString target =
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
@@ -451,6 +456,7 @@ bool printWithSetup(const PageSource& pages, const QString& reportName) {
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(reportName);
+    // The set-up offers the report's pages alone.
     printer.setFromTo(1, pages.pageCount());
     if (!pelmo::ui::Dialogs::instance().printerSetup(printer)) return false;
     if (const QString error = printDocument(pages, printer); !error.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "archive.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/tool_bar_table.h"
 #include "render.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -226,12 +228,15 @@ void PreviewWindow::start() {
     searchText_->setObjectName(QStringLiteral("searchText"));
     searchText_->setPlaceholderText(QStringLiteral("Find text"));
     searchText_->setMaximumWidth(200);
-    auto* exportButton = new QToolButton(bar);
-    exportButton->setObjectName(QStringLiteral("export"));
-    exportButton->setText(QStringLiteral("&Export"));
-    exportButton->setPopupMode(QToolButton::InstantPopup);
-    auto* exportMenu = new QMenu(exportButton);
+    // Export is an item of the bar with its menu, not a widget on it: where the window is too narrow
+    // for the bar, the bar's overflow lists it with the other commands, and Alt+E opens its menu
+    // wherever it is.
+    auto* exportMenu = new QMenu(this);
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
+    auto* exportItem = new QAction(QStringLiteral("&Export"), bar);
+    exportItem->setObjectName(QStringLiteral("export"));
+    exportItem->setMenu(exportMenu);
+    exportItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
     // An output that meets pages changed since they were read says so itself: the preview does not
     // say it again.
     const auto output = [this](std::function<void()> write) {
@@ -247,7 +252,6 @@ void PreviewWindow::start() {
                                                  exportDocument(pages_, options_.name, format);
                                              })));
     pelmo::ui::addEntries(this, exportMenu, exports);
-    exportButton->setMenu(exportMenu);
 
     using pelmo::ui::command;
     using pelmo::ui::separator;
@@ -294,8 +298,20 @@ void PreviewWindow::start() {
                  output([this] { printWithSetup(pages_, options_.name); })),
          command(QStringLiteral("saveArchive"), QStringLiteral("Save &Archive"),
                  output([this] { saveArchive(pages_, options_); })),
-         widgetItem(exportButton),
+         pelmo::ui::existingItem(exportItem),
          command(QStringLiteral("close"), QStringLiteral("&Close"), [this] { accept(); })});
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(exportItem)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    // Under its button, or under the bar's end when the button is in the overflow.
+    connect(exportItem, &QAction::triggered, this, pelmo::ui::guarded(this, [bar, exportItem, exportMenu] {
+                QWidget* button = bar->widgetForAction(exportItem);
+                const QPoint at =
+                    button && button->isVisible()
+                        ? button->mapToGlobal(QPoint(0, button->height()))
+                        : bar->mapToGlobal(QPoint(std::max(0, bar->width() - exportMenu->sizeHint().width()),
+                                                  bar->height()));
+                exportMenu->popup(at);
+            }));
 
     outline_ = new QTreeWidget(this);
     outline_->setObjectName(QStringLiteral("outline"));

@@ -417,6 +417,12 @@ std::optional<FontChoice> QtDialogs::fontAndColor(const QFont& initial, const QC
 
 bool QtDialogs::printerSetup(QPrinter& printer) {
     QPrintDialog dialog(&printer, dialogParent());
+    // A printer given a range before its set-up was given the document's pages: the range offered
+    // is those pages alone.
+    if (printer.fromPage() > 0 && printer.toPage() >= printer.fromPage()) {
+        dialog.setMinMax(printer.fromPage(), printer.toPage());
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

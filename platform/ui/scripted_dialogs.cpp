@@ -138,6 +138,7 @@ std::optional<FontChoice> ScriptedDialogs::fontAndColor(const QFont& initial, co
 }
 
 bool ScriptedDialogs::printerSetup(QPrinter& printer) {
+    lastPrinterPages_ = {printer.fromPage(), printer.toPage()};
     const Value answer = take(Kind::Printer, {});
     if (const auto* pdf = std::get_if<std::optional<QString>>(&answer)) {
         printer.setOutputFormat(QPrinter::PdfFormat);

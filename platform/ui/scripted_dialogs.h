@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 namespace pelmo::ui {
@@ -81,6 +82,8 @@ public:
     QColor lastColorPreset() const { return lastColorPreset_; }
     QFont lastFontPreset() const { return lastFontPreset_; }
     QColor lastFontColorPreset() const { return lastFontColorPreset_; }
+    // The range of pages the last printer set-up offered (0 to 0: none given).
+    std::pair<int, int> lastPrinterPages() const { return lastPrinterPages_; }
     // The text each input box was preset with, in order.
     const QStringList& inputPresets() const { return inputPresets_; }
 
@@ -123,6 +126,7 @@ private:
     QColor lastColorPreset_;
     QFont lastFontPreset_;
     QColor lastFontColorPreset_;
+    std::pair<int, int> lastPrinterPages_;
     QStringList inputPresets_;
 };
 

@@ -120,6 +120,46 @@ DrawItem label(const QString& text, const QString& family, qint64 y) {
     return item;
 }
 
+// The chart with what `design` sets on each of its series.
+DrawItem designed(DrawItem item, const std::function<void(chart::Series&)>& design) {
+    auto made = std::make_shared<chart::Chart>(*item.chart);
+    for (int s = 0; s < made->seriesCount(); ++s)
+        design(made->series(s));
+    item.chart = std::move(made);
+    return item;
+}
+
+void marked(chart::Series& series, const QString& picture = {}) {
+    chart::Marks marks = series.marks();
+    marks.visible = true;
+    if (!picture.isEmpty()) marks.valueFormat = picture;
+    series.setMarks(marks);
+}
+
+void pointed(chart::Series& series, int size, chart::PointStyle style = chart::PointStyle::Square) {
+    chart::Pointer pointer;
+    pointer.visible = true;
+    pointer.style = style;
+    pointer.horizSize = pointer.vertSize = size;
+    series.setPointer(pointer);
+}
+
+void penned(chart::Series& series, int width) {
+    chart::LinePen pen = series.linePen();
+    pen.width = width;
+    series.setLinePen(pen);
+}
+
+// Archive bytes changed by hand, with the checksum over them made again as the writer makes it.
+QByteArray withChecksum(QByteArray crafted) {
+    constexpr qsizetype checksumAt = 12;
+    const QByteArrayView contents = QByteArrayView(crafted).sliced(checksumAt + 4);
+    qToLittleEndian(quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(contents.data()),
+                                  uInt(contents.size()))),
+                    crafted.data() + checksumAt);
+    return crafted;
+}
+
 Document onePage(Page page) {
     Document document;
     document.pages.push_back(std::move(page));
@@ -286,10 +326,7 @@ TEST(DrawingBudget, AnArchivePageThatWouldTakeTooLongToDrawIsRefusedAsItIsReadAn
     QByteArray crafted = archiveBytes(pictures, "Slow");
     crafted.replace(small, withSideInHeader(small, 9000));
     ASSERT_EQ(crafted.count(withSideInHeader(small, 9000)), 20);
-    constexpr qsizetype checksumAt = 12;
-    const QByteArrayView contents = QByteArrayView(crafted).sliced(checksumAt + 4);
-    qToLittleEndian(quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size()))),
-                    crafted.data() + checksumAt);
+    crafted = withChecksum(crafted);
     struct Case {
         const char* name;
         Document document;
@@ -301,6 +338,27 @@ TEST(DrawingBudget, AnArchivePageThatWouldTakeTooLongToDrawIsRefusedAsItIsReadAn
         {"100,000 bars", onePage(sheet(letter, tall, {chartOf(chart::SeriesKind::Bar, 1, 100000)})), {}},
         {"20,000 different font names", onePage(sheet(letter, tall, fonts)), {}},
         {"20 progressive pictures 9000 pixels square", {}, crafted},
+        // A line's 100,000 points as its design asks them drawn.
+        {"marks on 100,000 line points",
+         onePage(sheet(
+             letter, tall,
+             {designed(chartOf(chart::SeriesKind::Line, 1, 100000), [](chart::Series& s) { marked(s); })})),
+         {}},
+        {"marks pictured by 255 letters on 10,000 line points",
+         onePage(sheet(letter, tall,
+                       {designed(chartOf(chart::SeriesKind::Line, 1, 10000),
+                                 [](chart::Series& s) { marked(s, QString(255, u'x')); })})),
+         {}},
+        {"markers 100 pixels square on 100,000 line points",
+         onePage(sheet(letter, tall,
+                       {designed(chartOf(chart::SeriesKind::Line, 1, 100000),
+                                 [](chart::Series& s) { pointed(s, 100); })})),
+         {}},
+        {"a pen 100 pixels wide along 100,000 line points",
+         onePage(sheet(letter, tall,
+                       {designed(chartOf(chart::SeriesKind::Line, 1, 100000),
+                                 [](chart::Series& s) { penned(s, 100); })})),
+         {}},
     };
     QTemporaryDir dir;
     const QString refused = QStringLiteral("page 1 would take too long to draw");
@@ -328,6 +386,50 @@ TEST(DrawingBudget, AnArchivePageThatWouldTakeTooLongToDrawIsRefusedAsItIsReadAn
     }
 }
 
+// A chart's design lists the series of its record by their names, and pictures its marks and labels
+// by a few letters: one naming other series, or picturing a mark by pages of text, is refused as it
+// is read, before anything is drawn.
+TEST(DrawingBudget, AChartDesignNamingOtherSeriesOrPicturingItsMarksByPagesIsRefused) {
+    constexpr qint64 letter = 215900, tall = 279400;
+    const QByteArray named =
+        archiveBytes(onePage(sheet(letter, tall, {chartOf(chart::SeriesKind::Line, 2, 10)})), "Named");
+    ASSERT_EQ(named.count("\nname=Series2\n"), 1);
+    QByteArray swapped = named;
+    swapped.replace("\nname=Series1\n", "\nname=Series#\n").replace("\nname=Series2\n", "\nname=Series1\n");
+    swapped.replace("\nname=Series#\n", "\nname=Series2\n");
+    const DrawItem longPicture = designed(chartOf(chart::SeriesKind::Line, 1, 100000),
+                                          [](chart::Series& s) { marked(s, QString(100000, u'#')); });
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a series of another name",
+         withChecksum(QByteArray(named).replace("\nname=Series2\n", "\nname=Series3\n")),
+         "a chart's design is damaged"},
+        {"the series in another order", withChecksum(swapped), "a chart's design is damaged"},
+        {"marks pictured by 100,000 letters on 100,000 points",
+         archiveBytes(onePage(sheet(letter, tall, {longPicture})), "Long"), "a value is out of range"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(dir, "design.raf", c.bytes);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        EXPECT_FALSE(ArchivePages::open(path, &error));
+        EXPECT_EQ(error.toStdString(), QStringLiteral("The archive \"%1\" cannot be read: %2")
+                                           .arg(path, QLatin1String(c.why))
+                                           .toStdString());
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    // The archive as written, before it was changed, opens.
+    QString error;
+    EXPECT_TRUE(ArchivePages::open(writeFile(dir, "named.raf", named), &error)) << error.toStdString();
+}
+
 TEST(DrawingBudget, APageWithinTheDrawingBudgetOpensAtOnceAndIsDrawnWithinIt) {
     constexpr qint64 letter = 215900, tall = 279400;
     // Each near the most a page may hold of its kind.
@@ -339,6 +441,18 @@ TEST(DrawingBudget, APageWithinTheDrawingBudgetOpensAtOnceAndIsDrawnWithinIt) {
         sheet(letter, tall, {chartOf(chart::SeriesKind::Line, 1, 100000)}),
         sheet(letter, tall, {chartOf(chart::SeriesKind::Bar, 1, 15000)}),
         sheet(letter, tall, fonts),
+        // Line points as their designs ask them drawn.
+        sheet(letter, tall,
+              {designed(chartOf(chart::SeriesKind::Line, 1, 7000), [](chart::Series& s) { marked(s); })}),
+        sheet(letter, tall,
+              {designed(chartOf(chart::SeriesKind::Line, 1, 2000),
+                        [](chart::Series& s) { pointed(s, 100, chart::PointStyle::Circle); })}),
+        sheet(letter, tall,
+              {designed(chartOf(chart::SeriesKind::Line, 1, 1500),
+                        [](chart::Series& s) { pointed(s, 100, chart::PointStyle::Star); })}),
+        sheet(
+            letter, tall,
+            {designed(chartOf(chart::SeriesKind::Line, 1, 6000), [](chart::Series& s) { penned(s, 100); })}),
     };
     QTemporaryDir dir;
     for (const Page& page : pages) {

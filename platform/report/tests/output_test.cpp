@@ -577,9 +577,19 @@ TEST(ReportOutput, PrintingKeepsToThePrintersRange) {
     ASSERT_EQ(copies.size(), printer.supportsMultipleCopies() ? 2 : 4);
     EXPECT_TRUE(copies.last().contains("Charlie"));
 
+    // A range with no page of the report is said as a report of no pages is, and writes no file.
+    printer.setCopyCount(1);
+    printer.setFromTo(5, 6);
+    printer.setOutputFileName(dir.filePath("none.pdf"));
+    EXPECT_EQ(printDocument(threePages(), printer).toStdString(),
+              "There is nothing to print: the report has no pages from 5 to 6, only 3 pages.");
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
+
+    // The set-up offers the report's pages alone.
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
     dialogs.answerPrinter(false);
     EXPECT_FALSE(printWithSetup(threePages(), "Totals"));
+    EXPECT_EQ(dialogs.lastPrinterPages(), std::make_pair(1, 3));
     pelmo::ui::Dialogs::setInstance(nullptr);
 }
 

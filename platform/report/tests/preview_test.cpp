@@ -8,15 +8,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QSpinBox>
-#include <QToolBar>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
-#include <QWheelEvent>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -181,7 +187,7 @@ TEST(Preview, TheScriptedViewerRecordsWhatWouldBeShown) {
 
 // A report with no pages (one with no rows that is set to print no page) says where its page would be
 // that there is nothing to print and offers no way to move; Print and every export say it too, and
-// ask for no file nor write one.
+// ask for no file nor write one; so does Save Archive.
 TEST(Preview, AReportWithNoPagesSaysThereIsNothingToPrintAndWritesNothing) {
     const Document empty;
     PreviewWindow window(empty, {"Nothing", {}, Zoom::WholePage});
@@ -198,7 +204,7 @@ TEST(Preview, AReportWithNoPagesSaysThereIsNothingToPrintAndWritesNothing) {
     EXPECT_EQ(child<PageView>(window, "preview")->currentPage(), 0);
     const QString nothing = "There is nothing to print: the report has no pages.";
     QTemporaryDir dir;
-    for (const char* command : {"exportPdf", "exportHtml", "exportJpeg", "print"}) {
+    for (const char* command : {"exportPdf", "exportHtml", "exportJpeg", "print", "saveArchive"}) {
         SCOPED_TRACE(command);
         auto& dialogs = pelmo::ui::ScriptedDialogs::install();
         const QString file = dir.filePath(QLatin1String(command) + ".out");
@@ -216,6 +222,48 @@ TEST(Preview, AReportWithNoPagesSaysThereIsNothingToPrintAndWritesNothing) {
     ASSERT_TRUE(said);
     EXPECT_TRUE(said->isVisible());
     EXPECT_EQ(said->text(), nothing);
+}
+
+// On a screen of 800 x 600 every command of the preview is in reach: on the bar, or in the menu its
+// overflow button opens; Export with every export in its menu, which Alt+E opens wherever it is.
+TEST(SmallScreenPreview, EveryCommandIsInReach) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() > 800 || area.height() > 600) GTEST_SKIP() << "needs a screen of 800 x 600 pixels";
+    const Document doc = threePages();
+    PreviewWindow window(doc, {"Meal Days", {}, Zoom::WholePage});
+    window.setGeometry(area);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    auto* bar = child<QToolBar>(window, "previewTools");
+    ASSERT_TRUE(bar);
+    auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    const QList<QAction*> overflow =
+        more && more->isVisible() && more->menu() ? more->menu()->actions() : QList<QAction*>();
+    QStringList outOfReach;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) continue;
+        const QWidget* shown = bar->widgetForAction(a);
+        const bool onBar =
+            shown && shown->isVisible() && area.contains(QRect(shown->mapToGlobal(QPoint()), shown->size()));
+        const bool listed = overflow.contains(a) && !qobject_cast<QWidgetAction*>(a);
+        if (!onBar && !listed)
+            outOfReach << (a->objectName().isEmpty() && shown ? shown->objectName() : a->objectName());
+    }
+    EXPECT_EQ(outOfReach.join(", ").toStdString(), "");
+
+    auto* exportItem = child<QAction>(window, "export");
+    auto* exportMenu = child<QMenu>(window, "exportMenu");
+    ASSERT_TRUE(exportItem && exportMenu);
+    EXPECT_EQ(exportItem->menu(), exportMenu);
+    QStringList exports;
+    for (QAction* a : exportMenu->actions())
+        exports << a->objectName();
+    EXPECT_EQ(exports, (QStringList{"exportPdf", "exportHtml", "exportXhtml", "exportRtf", "exportExcel",
+                                    "exportJpeg", "exportBmp", "exportSvg"}));
+    QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([exportMenu] { return exportMenu->isVisible(); }, 2000));
+    exportMenu->close();
 }
 
 TEST(Preview, FindNextMovesToTheHitsPageDrawingThatPageAlone) {
