@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -689,9 +690,23 @@ const QMetaObject& qtClassOf(const QWidget& widget, bool& own) {
     }
 }
 
+// Whether a widget of the program's own class, built on `qtClass`, has a command of its own for a
+// press: it tells of one by a signal of its own (for a single press, other than a double-click's).
+bool ownClassActsOn(const QWidget& pressed, const QMetaObject& qtClass, bool doubleClick) {
+    for (const QMetaObject* kind = pressed.metaObject(); kind && kind != &qtClass; kind = kind->superClass())
+        for (int i = kind->methodOffset(); i < kind->methodCount(); ++i) {
+            const QMetaMethod method = kind->method(i);
+            if (method.methodType() == QMetaMethod::Signal &&
+                (doubleClick || !method.name().startsWith("doubleClicked")))
+                return true;
+        }
+    return false;
+}
+
 // A press that does nothing where it lands, as a plain box's value stays what it shows through it: on
 // a disabled control, on the empty part of a window or a panel (one that takes no press: a container
-// of Qt's, or a panel of the program's own built on one that takes no focus, whatever it paints), on
+// of Qt's, or a panel of the program's own built on one that takes no focus and has no command of its
+// own for the press, whatever it paints), on
 // a menu bar's title, which only shows its menu, or a right-click, which opens a menu or nothing. A
 // menu shown is a pop-up taking the focus, which ends the typing as any pop-up does; its showing asks
 // nothing, and the command chosen from it reads the text first.
@@ -707,10 +722,13 @@ bool pressDoesNothing(const QWidget& pressed, const QMouseEvent& press, const QP
         QLatin1String("QSplitter"),  QLatin1String("QStackedWidget"), QLatin1String("QTabWidget"),
         QLatin1String("QStatusBar"), QLatin1String("QScrollArea"),    QLatin1String("QLabel")};
     bool own = false;
-    const QLatin1String kind(qtClassOf(pressed, own).className());
+    const QMetaObject& qtClass = qtClassOf(pressed, own);
+    const QLatin1String kind(qtClass.className());
     if (std::find(std::begin(plain), std::end(plain), kind) == std::end(plain)) return false;
     // A panel of the program's own that takes the focus by a click is one the user works in.
-    if (own && (pressed.focusPolicy() & Qt::ClickFocus)) return false;
+    if (own && ((pressed.focusPolicy() & Qt::ClickFocus) ||
+                ownClassActsOn(pressed, qtClass, press.type() == QEvent::MouseButtonDblClick)))
+        return false;
     // A plain widget that is the view port of a list or a text is the list's own.
     const QWidget* parent = pressed.parentWidget();
     if (kind == QLatin1String("QWidget") && parent && parent->inherits("QAbstractScrollArea") &&
