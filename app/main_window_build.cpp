@@ -14,6 +14,7 @@
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/menu_table.h"
+#include "platform/ui/typed_date_time.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -327,8 +328,10 @@ void MainWindow::createPopupMenus() {
 }
 
 void MainWindow::prepareMealsPopup() {
-    CheckMealsState();
     grid::GridView* view = mealGrid->view();
+    // The menu's showing settles the day's pending edit, but not a time typed in the grid that cannot
+    // be read yet: that waits, typed, for the command chosen from the menu, which reads it first.
+    if (pelmo::ui::readTypedText(*view)) CheckMealsState();
     const bool grouped = view->isGrouped();
     for (const char* name : {"ExpandAll1", "CollapseAllRows1"})
         action(QString::fromLatin1(name))->setVisible(grouped);

@@ -5,6 +5,7 @@
 #include "platform/ui/guarded.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -15,9 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QValidator>
 #include <QWindow>
 #include <algorithm>
@@ -730,19 +735,59 @@ bool partOf(const QObject& box, const QObject* object) {
     return false;
 }
 
+// The class a widget is among Qt's: its own, or for a widget of the program's own class (a panel it
+// paints, a strip) the nearest of its bases that is Qt's. `own` tells which.
+const QMetaObject& qtClassOf(const QWidget& widget, bool& own) {
+    const QMetaObject* kind = widget.metaObject();
+    own = false;
+    for (;;) {
+        const QLatin1String name(kind->className());
+        const bool qt = name.size() > 1 && name[0] == u'Q' && QChar(name[1]).isUpper() && !name.contains(u':');
+        if (qt || !kind->superClass()) return *kind;
+        own = true;
+        kind = kind->superClass();
+    }
+}
+
+// Whether a widget of the program's own class, built on `qtClass`, has a command of its own for a
+// press: it tells of one by a signal of its own (for a single press, other than a double-click's).
+bool ownClassActsOn(const QWidget& pressed, const QMetaObject& qtClass, bool doubleClick) {
+    for (const QMetaObject* kind = pressed.metaObject(); kind && kind != &qtClass; kind = kind->superClass())
+        for (int i = kind->methodOffset(); i < kind->methodCount(); ++i) {
+            const QMetaMethod method = kind->method(i);
+            if (method.methodType() == QMetaMethod::Signal &&
+                (doubleClick || !method.name().startsWith("doubleClicked")))
+                return true;
+        }
+    return false;
+}
+
 // A press that does nothing where it lands, as a plain box's value stays what it shows through it: on
-// a disabled control, on the empty part of a window or a panel (the plain containers, which take no
-// press), or a right-click, which opens a menu or nothing. A menu it opens is a pop-up taking the
-// focus, which ends the typing as any pop-up does.
-bool pressDoesNothing(const QWidget& pressed, const QMouseEvent& press) {
+// a disabled control, on the empty part of a window or a panel (one that takes no press: a container
+// of Qt's, or a panel of the program's own built on one that takes no focus and has no command of its
+// own for the press, whatever it paints), on
+// a menu bar's title, which only shows its menu, or a right-click, which opens a menu or nothing. A
+// menu shown is a pop-up taking the focus, which ends the typing as any pop-up does; its showing asks
+// nothing, and the command chosen from it reads the text first.
+bool pressDoesNothing(const QWidget& pressed, const QMouseEvent& press, const QPoint& at) {
     if (!pressed.isEnabled() || press.button() == Qt::RightButton) return true;
     if (pressed.isWindow()) return pressed.windowType() != Qt::Popup;
+    if (const auto* bar = qobject_cast<const QMenuBar*>(&pressed)) {
+        const QAction* item = bar->actionAt(at);
+        return !item || item->menu() || !item->isEnabled(); // an item of the bar itself is a command
+    }
     static const QLatin1String plain[] = {
         QLatin1String("QWidget"),    QLatin1String("QFrame"),         QLatin1String("QGroupBox"),
         QLatin1String("QSplitter"),  QLatin1String("QStackedWidget"), QLatin1String("QTabWidget"),
         QLatin1String("QStatusBar"), QLatin1String("QScrollArea"),    QLatin1String("QLabel")};
-    const QLatin1String kind(pressed.metaObject()->className());
+    bool own = false;
+    const QMetaObject& qtClass = qtClassOf(pressed, own);
+    const QLatin1String kind(qtClass.className());
     if (std::find(std::begin(plain), std::end(plain), kind) == std::end(plain)) return false;
+    // A panel of the program's own that takes the focus by a click is one the user works in.
+    if (own && ((pressed.focusPolicy() & Qt::ClickFocus) ||
+                ownClassActsOn(pressed, qtClass, press.type() == QEvent::MouseButtonDblClick)))
+        return false;
     // A plain widget that is the view port of a list or a text is the list's own.
     const QWidget* parent = pressed.parentWidget();
     if (kind == QLatin1String("QWidget") && parent && parent->inherits("QAbstractScrollArea") &&
@@ -802,7 +847,9 @@ public:
     // Reads what is typed in a box within `within`, as leaving it would.
     bool readIn(QWidget& within) {
         if (!typing_ || !partOf(within, typing_.data())) return true;
-        return settle(*typing_).has_value();
+        // A menu being shown asks nothing: what it offers may follow from a text that reads, but one
+        // that cannot be read waits, typed, for the command chosen from the menu, which reads it.
+        return settle(*typing_, !menuShowing_).has_value();
     }
 
 private:
@@ -873,9 +920,15 @@ private:
             discard(*typing_);
             return false;
         }
-        if (pressDoesNothing(*pressed, press)) {
+        const QPoint at = qobject_cast<QWindow*>(watched)
+                              ? pressed->mapFrom(pressed->window(), press.position().toPoint())
+                              : press.position().toPoint();
+        if (pressDoesNothing(*pressed, press, at)) {
             quietPress_ = true; // the focus it moves (a right-click into a list) asks nothing either
-            return false;
+            if (qobject_cast<QMenuBar*>(pressed)) menuShows();
+            // A right-click on the rows of the view whose cell is typed in would move the view to the
+            // cell under it, which ends the cell's editing: it only shows the view's menu.
+            return watched == pressed && press.button() == Qt::RightButton && editsIn(*pressed);
         }
         if (pressed->window() != typing_->window() || !canAsk(*typing_)) {
             quietPress_ = true;
@@ -883,6 +936,12 @@ private:
             return false;
         }
         return !settle(*typing_);
+    }
+
+    // Whether `rows` is the view port of a list or a grid whose cell editor is the box typed in.
+    bool editsIn(const QWidget& rows) const {
+        const auto* view = qobject_cast<const QAbstractItemView*>(rows.parentWidget());
+        return view && view->viewport() == &rows && partOf(rows, typing_.data());
     }
 
     // The box's window closing (its title bar's close, or a command's) leaves the box as the focus
@@ -919,6 +978,76 @@ private:
         return true;
     }
 
+    // A command is about to run on what the window holds (a shortcut, an item chosen from a menu, by
+    // the mouse or by keys): the text is read first, as leaving the box reads it, and a text refused
+    // stops the command before it shows, asks or does anything. A text that cannot be read is refused
+    // in the window: the menus open over it close first, as the command would have closed them.
+    bool readsBeforeCommand() {
+        if (!typing_ || settle(*typing_, false)) return true;
+        for (QWidget* popup = QApplication::activePopupWidget(); popup && qobject_cast<QMenu*>(popup);
+             popup = QApplication::activePopupWidget())
+            if (!popup->close()) break;
+        return settle(*typing_).has_value();
+    }
+
+    // A menu is about to show (a context menu, a menu bar's): until it is up, a reading asks nothing
+    // (readIn).
+    void menuShows() {
+        if (std::exchange(menuShowing_, true)) return;
+        QMetaObject::invokeMethod(
+            this, [this] { menuShowing_ = false; }, Qt::QueuedConnection);
+    }
+
+    // The item a release or a key on an open menu chooses, as the menu takes them: the item under the
+    // mouse where it was pressed, or dragged onto with the button held, and released; the item marked,
+    // at Return or Enter (Space where the style says so); the one item whose mnemonic a letter is.
+    // Nullptr for what only moves through the menu, closes it or opens a sub-menu.
+    QAction* chosenFrom(QMenu& menu, QEvent& event) const {
+        QAction* item = nullptr;
+        if (event.type() == QEvent::MouseButtonRelease) {
+            const QPoint at = static_cast<QMouseEvent&>(event).position().toPoint();
+            if (pressedMenu_ == &menu && menu.rect().contains(at) && menu.actionAt(at) == menu.activeAction())
+                item = menu.activeAction();
+        } else {
+            const auto& key = static_cast<QKeyEvent&>(event);
+            switch (key.key()) {
+            case Qt::Key_Space:
+                if (!menu.style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem, nullptr, &menu))
+                    return nullptr;
+                [[fallthrough]];
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                item = menu.activeAction();
+                break;
+            default:
+                item = mnemonicItem(menu, key);
+            }
+        }
+        return item && item->isEnabled() && !item->isSeparator() && !item->menu() ? item : nullptr;
+    }
+
+    static QAction* mnemonicItem(QMenu& menu, const QKeyEvent& key) {
+        const Qt::KeyboardModifiers modifiers = key.modifiers();
+        if ((modifiers != Qt::NoModifier && modifiers != Qt::AltModifier && modifiers != Qt::ShiftModifier) ||
+            key.text().size() != 1)
+            return nullptr;
+        if (modifiers == Qt::NoModifier &&
+            menu.style()->styleHint(QStyle::SH_Menu_KeyboardSearch, nullptr, &menu))
+            return nullptr; // the letters search the captions and only mark an item
+        const char16_t letter = key.text().front().toUpper().unicode();
+        QAction* found = nullptr;
+        int items = 0;
+        for (QAction* item : menu.actions()) {
+            if (!item->isVisible()) continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
+            if (!mnemonic.isEmpty() && (mnemonic[0].toCombined() & 0xffff) == letter) {
+                found = item;
+                ++items;
+            }
+        }
+        return items == 1 ? found : nullptr; // a letter of two items only marks the next
+    }
+
     // The user is back at a box whose text was kept unread (its window in use again, the box shown
     // again or in the focus): the text is read, or refused, once what brought the user back is done.
     void askOnReturn() {
@@ -934,6 +1063,27 @@ private:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        auto* menu = type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::Show ||
+                             type == QEvent::MouseButtonRelease || type == QEvent::KeyPress
+                         ? qobject_cast<QMenu*>(watched)
+                         : nullptr;
+        if (menu) {
+            // Where the mouse went down on a menu, for the item it chooses as it comes up.
+            if (type == QEvent::MouseButtonPress)
+                pressedMenu_ = menu->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())
+                                   ? menu
+                                   : nullptr;
+            else if (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() &&
+                     menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                pressedMenu_ = menu;
+            else if (type == QEvent::Show && pressedMenu_ == menu)
+                pressedMenu_ = nullptr;
+            if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && typing_ &&
+                !partOf(*typing_, menu) && chosenFrom(*menu, *event))
+                return !readsBeforeCommand();
+            if (type == QEvent::MouseButtonRelease) pressedMenu_ = nullptr;
+        }
+        if (type == QEvent::ContextMenu && typing_ && !partOf(*typing_, watched)) menuShows();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             // A press sent to a widget directly moves the focus before anything else sees it: when
             // that focus change was refused, the press stops here and the focus goes back.
@@ -972,7 +1122,7 @@ protected:
                 discard(*typing_);
                 return false;
             }
-            return !settle(*typing_);
+            return !readsBeforeCommand();
         }
         if (type != QEvent::KeyPress && (!typing_ || watched != typing_.data())) return false;
         auto* box = qobject_cast<QDateTimeEdit*>(watched);
@@ -1079,6 +1229,8 @@ private:
     bool kept_ = false;
     BoxPointer refusedPress_; // the box a press's focus change was refused for
     bool quietPress_ = false;              // a press that asks nothing is on its way
+    bool menuShowing_ = false;             // a menu is about to show: a reading asks nothing
+    QPointer<QMenu> pressedMenu_;          // the menu the mouse went down on
 };
 
 } // namespace

@@ -16,10 +16,13 @@
 // minimised, the box hidden (a grid closing its editor). Where no question can be asked (the window is
 // no longer the one in use, a pop-up is over it, the box is hidden) a text that cannot be read stays in
 // the box, as a plain box keeps what it shows, and is refused once the user is back in the window or
-// reaches a command. A press that does nothing (on a disabled control, on a window's empty part, a
-// right-click) neither reads nor refuses. Only Escape and a Cancel (a button of the Cancel role, also
-// a dialog's close where the dialog has one) give the text up unread. Everything else, typing into one
-// section among them, is left to Qt. A paste over the whole text is read as typing over it is.
+// reaches a command. A press that does nothing (on a disabled control, on the empty part of a window
+// or of a panel that takes no press, whatever its class, on a menu bar's title, a right-click) and the
+// showing of a menu neither read nor refuse; a command chosen from a menu, by mouse or by keys, reads
+// the text first, as its shortcut does, and a text refused stops it before it runs. Only Escape and a
+// Cancel (a button of the Cancel role, also a dialog's close where the dialog has one) give the text up
+// unread. Everything else, typing into one section among them, is left to Qt. A paste over the whole
+// text is read as typing over it is.
 #include <QDateTime>
 #include <QEvent>
 #include <QString>
@@ -56,7 +59,9 @@ QEvent::Type wholeTypingStarted();
 // Reads a text typed over the whole of a box within `within` (or `within` itself) into the box's
 // value now, as leaving the box does: false when the text is refused (the user is told and the box
 // keeps its value), true otherwise, also when nothing is being typed there. Whatever settles a row
-// or a window from its boxes (a post, a grid's open cell) asks this first.
+// or a window from its boxes (a post, a grid's open cell) asks this first. While a menu is about to
+// show nothing is asked: a text that cannot be read stays typed, for the command chosen, and this is
+// false.
 bool readTypedText(QWidget& within);
 
 // Makes a box hold times in no zone (Qt::UTC), as a column of times written as they were typed does,

@@ -9,6 +9,8 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
 #include "platform/grid/navigator.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/typed_date_time.h"
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -28,6 +31,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace grid;
 
@@ -70,6 +74,12 @@ QString typedText(Kind kind) {
                                   : QLocale::c().toString(typedValue(kind), formatOf(kind));
 }
 
+// A text of a kind's box that cannot be read.
+QString unreadableText(Kind kind) {
+    static const char* const texts[] = {"2024-13-45", "25:99", "2024-13-45 10:00:00"};
+    return QString::fromLatin1(texts[int(kind)]);
+}
+
 const char* const column[] = {"Day", "Time", "Stamp"};
 
 // The application's reading of whole typing set aside while the plain widgets are tried.
@@ -103,13 +113,17 @@ std::unique_ptr<memdata::MemTable> daysTable() {
 }
 
 // A window with a box to type in and what the steps reach besides it: another box to take the focus,
-// a Cancel, a disabled button, an empty panel and an empty list. The program's has its own boxes, its
-// grid and its navigator; the plain one Qt's boxes and a table view with Qt's own delegate.
+// a Cancel, a disabled button, an empty panel, a panel of the program's own class and an empty list;
+// a command, in the File menu of the menu bar, with a shortcut and in the context menu of a board
+// beside the box (of the grid's rows in a grid's window), which settles the row's edits as it shows.
+// The program's has its own boxes, its grid and its navigator; the plain one Qt's boxes and a table
+// view with Qt's own delegate.
 class Place {
 public:
     Place(Holder holder, Kind kind, bool program) : holder_(holder), kind_(kind), program_(program) {
         window.setObjectName(QStringLiteral("PlaceWindow"));
         auto* layout = new QVBoxLayout(&window);
+        addCommand(*layout);
         if (holder == Holder::Cell)
             makeGrid(*layout);
         else
@@ -123,6 +137,8 @@ public:
         list->setModel(new QStandardItemModel(list));
         list->setContextMenuPolicy(Qt::NoContextMenu);
         list->setFixedHeight(60);
+        panel = new pelmo::ui::GradientPanel(&window);
+        panel->setFixedSize(80, 20);
         if (!cancel) {
             // A Cancel known by its role, whatever its caption's language.
             auto* button = new QPushButton(QStringLiteral("Annuler"), &window);
@@ -130,7 +146,7 @@ public:
             layout->addWidget(button);
             cancel = button;
         }
-        for (QWidget* widget : std::initializer_list<QWidget*>{other, disabled, empty, list})
+        for (QWidget* widget : std::initializer_list<QWidget*>{other, disabled, empty, panel, board, list})
             layout->addWidget(widget);
         window.resize(600, 500);
         elsewhere.setObjectName(QStringLiteral("Elsewhere"));
@@ -199,11 +215,46 @@ public:
     QAbstractButton* cancel = nullptr;
     QPushButton* disabled = nullptr;
     QFrame* empty = nullptr;
+    pelmo::ui::GradientPanel* panel = nullptr;
+    QFrame* board = nullptr; // its right-click shows the context menu
     QListView* list = nullptr;
+    QMenuBar* bar = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* contextMenu = nullptr;
+    QAction* command = nullptr; // in both menus, with Ctrl+R
+    int commandsRun = 0;
+    QStringList seen; // what the window held as each command ran
     QAbstractItemView* view_ = nullptr;
     QModelIndex cell_, beside_;
 
 private:
+    void addCommand(QVBoxLayout& layout) {
+        board = new QFrame(&window);
+        board->setFixedSize(80, 30);
+        bar = new QMenuBar(&window);
+        layout.setMenuBar(bar);
+        fileMenu = bar->addMenu(QStringLiteral("&File"));
+        command = new QAction(QStringLiteral("&Record"), &window);
+        command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        window.addAction(command);
+        fileMenu->addAction(command);
+        contextMenu = new QMenu(&window);
+        contextMenu->addAction(QStringLiteral("&Nothing"));
+        contextMenu->addAction(command);
+        // As a window's command: the row's edits are settled first, and what it sees noted.
+        QObject::connect(command, &QAction::triggered, &window, pelmo::ui::guarded(&window, [this] {
+                             ++commandsRun;
+                             if (table_) table_->collectEdits();
+                             seen << stored();
+                         }));
+        QObject::connect(contextMenu, &QMenu::aboutToShow, &window, pelmo::ui::guarded(&window, [this] {
+                             if (table_) table_->collectEdits();
+                         }));
+        board->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(board, &QWidget::customContextMenuRequested, contextMenu,
+                         [this](const QPoint& at) { contextMenu->popup(board->mapToGlobal(at)); });
+    }
+
     void makeBox(QVBoxLayout& layout) {
         switch (kind_) {
         case Kind::Date: box_ = new QDateEdit(&window); break;
@@ -242,6 +293,8 @@ private:
             grid->columnChanged(QStringLiteral("Time"));
             grid->setNavigatorVisible(true);
             layout.addWidget(grid, 1);
+            QObject::connect(grid, &GridView::contextMenuRequested, contextMenu,
+                             [this](const QPoint& at) { contextMenu->popup(at); });
             view_ = grid->treeView();
             cell_ = grid->rows()->indexOfRow(0, grid->columnIndex(QLatin1String(column[int(kind_)])));
             beside_ = grid->rows()->indexOfRow(0, grid->columnIndex(QLatin1String(column[(int(kind_) + 1) % 3])));
@@ -299,6 +352,9 @@ enum class Op {
     PressEmpty,    // a click on an empty panel
     RightClick,    // a right-click on an empty list, which opens nothing
     BackToBox,     // a click back into the box
+    PressPanel,    // a click on a panel of the program's own class
+    MenuOnEmpty,   // a right-click that shows the context menu: on the board, below a grid's rows
+    MenuOnRow,     // a right-click on the cell beside, in the row edited, which shows the grid's menu
 };
 
 struct Step {
@@ -307,21 +363,28 @@ struct Step {
 };
 
 std::string nameOf(const Step& step) {
-    static const char* const names[] = {"focus",        "pop-up",     "pop-up gone",   "box hidden",
-                                        "box shown",    "window hidden", "window shown", "minimised",
-                                        "restored",     "deactivated", "activated",     "another window",
-                                        "cell moved",   "Cancel",     "disabled",      "empty",
-                                        "right-click",  "back"};
+    static const char* const names[] = {
+        "focus",           "pop-up",    "pop-up gone",    "box hidden",  "box shown",   "window hidden",
+        "window shown",    "minimised", "restored",       "deactivated", "activated",   "another window",
+        "cell moved",      "Cancel",    "disabled",       "empty",       "right-click", "back",
+        "program's panel", "menu",      "menu on the row"};
     std::string name = names[int(step.op)];
     if (step.op == Op::Focus) name += " " + std::to_string(int(step.reason));
     return name;
 }
 
 // A press as the window system gives it: to the window first.
-void pressThroughTheWindow(QWidget& widget, Qt::MouseButton button) {
+void pressThroughTheWindow(QWidget& widget, Qt::MouseButton button, std::optional<QPoint> within = {}) {
     QWidget& window = *widget.window();
-    const QPoint at = widget.mapTo(&window, widget.rect().center());
+    const QPoint at = widget.mapTo(&window, within.value_or(widget.rect().center()));
     QTest::mouseClick(window.windowHandle(), button, {}, at);
+}
+
+// A right-click that shows the window's context menu: on the board, or below a grid's rows.
+void showContextMenu(Place& place) {
+    if (!place.view_) return pressThroughTheWindow(*place.board, Qt::RightButton);
+    QWidget& rows = *place.view_->viewport();
+    pressThroughTheWindow(rows, Qt::RightButton, QPoint(rows.width() / 2, rows.height() - 4));
 }
 
 void take(Place& place, const Step& step, QMenu& menu) {
@@ -334,6 +397,7 @@ void take(Place& place, const Step& step, QMenu& menu) {
         break;
     case Op::PopDown:
         menu.close();
+        place.contextMenu->close();
         break;
     case Op::HideBox:
         if (QDateTimeEdit* box = place.box()) box->hide();
@@ -384,6 +448,16 @@ void take(Place& place, const Step& step, QMenu& menu) {
         break;
     case Op::BackToBox:
         if (QDateTimeEdit* box = place.box()) box->setFocus(Qt::MouseFocusReason);
+        break;
+    case Op::PressPanel:
+        pressThroughTheWindow(*place.panel, Qt::LeftButton);
+        break;
+    case Op::MenuOnEmpty:
+        showContextMenu(place);
+        break;
+    case Op::MenuOnRow:
+        pressThroughTheWindow(*place.view_->viewport(), Qt::RightButton,
+                              place.view_->visualRect(place.beside_).center());
         break;
     }
     QCoreApplication::processEvents();
@@ -476,8 +550,6 @@ enum class Outcome {
 // a text that cannot be read where no question can be asked stays in the box until the user is back.
 TEST(TypingLeft, OnlyCancelGivesTheTextUpAndOneNotReadWaitsForTheUser) {
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
-    const QString unreadable[] = {QStringLiteral("2024-13-45"), QStringLiteral("25:99"),
-                                  QStringLiteral("2024-13-45 10:00:00")};
     const struct {
         Holder holder;
         Kind kind;
@@ -503,9 +575,22 @@ TEST(TypingLeft, OnlyCancelGivesTheTextUpAndOneNotReadWaitsForTheUser) {
         {Holder::Bound, Kind::Date, false, {{{Op::Cancel}, Outcome::Old}}},
         {Holder::Cell, Kind::DateTime, false, {{{Op::Deactivate}, Outcome::Typing}, {{Op::Focus, Qt::TabFocusReason}, Outcome::Typing},
                                                {{Op::Activate}, Outcome::Refused}}},
+        // A press on a panel of the program's own, whatever its class, and the showing of a menu, also
+        // one whose showing settles the row's edits, neither read nor refuse; back in the box, the text
+        // is refused. A right-click into a grid's rows takes the focus there, quietly, as into a list,
+        // and leaves the cell edited where it is.
+        {Holder::Lone, Kind::Time, false, {{{Op::PressPanel}, Outcome::Typing}, {{Op::Focus, Qt::TabFocusReason}, Outcome::Refused}}},
+        {Holder::Bound, Kind::Date, false,
+         {{{Op::PressPanel}, Outcome::Typing}, {{Op::MenuOnEmpty}, Outcome::Typing}, {{Op::PopDown}, Outcome::Refused}}},
+        {Holder::Cell, Kind::Time, false,
+         {{{Op::PressPanel}, Outcome::Typing}, {{Op::MenuOnEmpty}, Outcome::Typing}, {{Op::PopDown}, Outcome::Typing},
+          {{Op::BackToBox}, Outcome::Refused}}},
+        {Holder::Cell, Kind::Date, false,
+         {{{Op::MenuOnRow}, Outcome::Typing}, {{Op::PopDown}, Outcome::Typing}, {{Op::BackToBox}, Outcome::Refused}}},
+        {Holder::Cell, Kind::Time, true, {{{Op::PressPanel}, Outcome::Typing}, {{Op::MenuOnEmpty}, Outcome::Read}}},
     };
     for (const auto& row : rows) {
-        const QString text = row.readable ? typedText(row.kind) : unreadable[int(row.kind)];
+        const QString text = row.readable ? typedText(row.kind) : unreadableText(row.kind);
         std::string name = std::string(nameOf(row.holder, row.kind)) + " \"" + text.toStdString() + "\"";
         std::vector<Step> steps;
         for (const auto& [step, outcome] : row.steps) {
@@ -554,4 +639,107 @@ TEST(TypingLeft, OnlyCancelGivesTheTextUpAndOneNotReadWaitsForTheUser) {
             }
         });
     }
+}
+
+namespace {
+
+// How a command is reached.
+enum class Way { Shortcut, ContextMenuByMouse, ContextMenuByKey, MenuBarByMouse };
+
+const char* nameOf(Way way) {
+    static const char* const names[] = {"its shortcut", "the context menu by mouse",
+                                        "the context menu by its letter", "the menu bar by mouse"};
+    return names[int(way)];
+}
+
+// What the window shows and holds once a command was reached one way.
+struct Reached {
+    int ran = 0;
+    QStringList seen, said; // what the command saw, what the user was told
+    QString text, stored;   // the box's text, what the box's value went to
+
+    bool operator==(const Reached&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reached& reached) {
+    return out << "ran " << reached.ran << ", saw " << reached.seen.join(u'|').toStdString() << ", said "
+               << reached.said.join(u'|').toStdString() << ", box \"" << reached.text.toStdString() << "\", "
+               << reached.stored.toStdString();
+}
+
+void clickItem(QMenu& menu, QAction& item) {
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&item).center());
+}
+
+// `text` typed over the box, then the command reached `way`. While a menu is open, before its command
+// is chosen, nothing has been said and the text is still typed.
+Reached reach(pelmo::ui::ScriptedDialogs& dialogs, Holder holder, Kind kind, const QString& text, Way way) {
+    Place place(holder, kind, true);
+    place.typeOver(text);
+    dialogs.clearLog();
+    QMenu* open = nullptr;
+    if (way == Way::Shortcut) {
+        QTest::keyClick(place.box(), Qt::Key_R, Qt::ControlModifier);
+    } else {
+        if (way == Way::MenuBarByMouse) {
+            QTest::mouseClick(place.bar, Qt::LeftButton, {},
+                              place.bar->actionGeometry(place.fileMenu->menuAction()).center());
+            open = place.fileMenu;
+        } else {
+            showContextMenu(place);
+            open = place.contextMenu;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(open->isVisible()) << "the menu shows";
+        EXPECT_EQ(dialogs.texts(), QStringList()) << "as the menu shows";
+        if (QDateTimeEdit* box = place.box(); box && text == unreadableText(kind))
+            EXPECT_EQ(box->text(), text) << "as the menu shows";
+        if (way == Way::ContextMenuByKey)
+            QTest::keyClick(open, Qt::Key_R);
+        else
+            clickItem(*open, *place.command);
+    }
+    QCoreApplication::processEvents();
+    if (open) EXPECT_FALSE(open->isVisible());
+    Reached reached;
+    reached.ran = place.commandsRun;
+    reached.seen = place.seen;
+    reached.said = dialogs.takeTexts();
+    if (QDateTimeEdit* box = place.box()) reached.text = box->text();
+    reached.stored = place.stored();
+    return reached;
+}
+
+} // namespace
+
+// A command chosen from a menu, a context menu or the menu bar's, by mouse or by its letter, reads
+// the typed text first, as its shortcut does: a text that reads is the value the command sees, and
+// one that cannot be read is refused before the command runs, which then does not. The menu's showing
+// reads nothing and says nothing.
+TEST(TypingLeft, ACommandChosenFromAMenuReadsTheTextFirstAsItsShortcutDoes) {
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    for (const auto& [holder, kind] : places)
+        for (const bool readable : {true, false}) {
+            const QString text = readable ? typedText(kind) : unreadableText(kind);
+            const std::string name = std::string(nameOf(holder, kind)) + " \"" + text.toStdString() + "\"";
+            const Reached byShortcut = [&] {
+                SCOPED_TRACE(name + ", " + nameOf(Way::Shortcut));
+                return reach(dialogs, holder, kind, text, Way::Shortcut);
+            }();
+            const QString old = shown(kind, Start);
+            if (readable) {
+                EXPECT_EQ(byShortcut.ran, 1) << name;
+                EXPECT_EQ(byShortcut.seen, QStringList{shown(kind, typedValue(kind))}) << name;
+                EXPECT_EQ(byShortcut.said, QStringList()) << name;
+            } else {
+                EXPECT_EQ(byShortcut.ran, 0) << name;
+                ASSERT_EQ(byShortcut.said.size(), 1) << name;
+                EXPECT_TRUE(byShortcut.said[0].startsWith(u'"' + text + u'"')) << name;
+                EXPECT_EQ(byShortcut.stored, old) << name;
+            }
+            for (const Way way : {Way::ContextMenuByMouse, Way::ContextMenuByKey, Way::MenuBarByMouse}) {
+                SCOPED_TRACE(name + ", " + nameOf(way));
+                EXPECT_EQ(reach(dialogs, holder, kind, text, way), byShortcut);
+            }
+        }
 }

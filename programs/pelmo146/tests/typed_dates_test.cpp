@@ -492,3 +492,73 @@ TEST_F(TypedDatesTest, ATypedValueIsKeptWhenTheFocusGoesToAnotherWindowOrTheWind
         EXPECT_EQ(stored.Meals.value("Time").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(9, 10), Qt::UTC));
     }
 }
+
+namespace {
+
+// A right-click as the window system gives it, at `at` in `widget`: its context menu shows.
+void rightClickAt(QWidget& widget, const QPoint& at) {
+    QWidget& window = *widget.window();
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, widget.mapTo(&window, at));
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// A text that cannot be read, and then what starts no command: a click on an empty strip of the window
+// and the showing of a context menu say nothing, and the text stays typed. The command chosen from
+// that menu reads it first: it is refused, and the command neither asks nor does anything.
+TEST_F(TypedDatesTest, AClickOnAnEmptyStripOrAMenuShownSaysNothingAndTheCommandChosenRefusesTheTextFirst) {
+    start(seedAnn);
+    MainWindow& main = *program->mainWindow;
+    main.PickPerson("Ann");
+    const auto said = [this] { return dialogs.texts().join(u'|').toStdString(); };
+    // Chooses `item` from the context menu open now.
+    const auto choose = [](const char* item) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the context menu shows";
+        auto* action = child<QAction>(*menu->parentWidget(), QLatin1String(item));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QApplication::processEvents();
+    };
+    const auto refusedOnce = [this](const char* typed) {
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.texts()[0].startsWith(u'"' + QString::fromLatin1(typed) + u'"'));
+    };
+    {
+        SCOPED_TRACE("the meal's time, the day bar clicked, the grid's menu › Delete Selected");
+        activate(main);
+        auto* view = child<grid::GridView>(main, "MealsView");
+        data().Meals.first();
+        auto* cell = qobject_cast<QDateTimeEdit*>(openCell(*view, "Time"));
+        ASSERT_NE(cell, nullptr);
+        dialogs.clearLog();
+        typeOver(*cell, "99:99");
+        pressThroughTheWindow(*child<QWidget>(main, "EsGradient1main"));
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << said();
+        EXPECT_EQ(cell->text(), "99:99");
+        QWidget& rows = *view->treeView()->viewport();
+        rightClickAt(rows, QPoint(rows.width() / 2, rows.height() - 4));
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << said();
+        EXPECT_EQ(cell->text(), "99:99");
+        choose("DeleteSelected1");
+        refusedOnce("99:99");
+        EXPECT_EQ(data().Meals.recordCount(), 2);
+        if (data().Meals.editing()) data().Meals.cancel();
+    }
+    {
+        SCOPED_TRACE("the chart's To Date, the chart's menu › Copy to Windows Clipboard");
+        ProgressTrackerWindow tracker(data());
+        activate(tracker);
+        auto* chart = child<QWidget>(tracker, "Chart1");
+        child<QTabWidget>(tracker, "cxPageControl1")->setCurrentWidget(chart->parentWidget());
+        dialogs.clearLog();
+        auto* toDate = child<QDateEdit>(tracker, "cxDateEdit2");
+        const QDate old = toDate->date();
+        typeOver(*toDate, "2024-13-45");
+        rightClickAt(*chart, chart->rect().center());
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << said();
+        choose("CopytoWindowsClipboard1");
+        refusedOnce("2024-13-45");
+        EXPECT_EQ(toDate->date(), old);
+    }
+}
