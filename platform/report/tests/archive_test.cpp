@@ -1136,7 +1136,7 @@ TEST(Archive, SaveArchiveOnAFullDiskSaysTheDiskIsFull) {
     int disks = 0;
     for (const Kind kind : {Kind::Memory, Kind::SmallBlocks, Kind::LargeBlocks}) {
         SCOPED_TRACE(int(kind));
-        pelmo::test::SmallDisk disk("4m", kind);
+        pelmo::test::SmallDisk disk("8m", kind);
         if (!disk.mounted()) continue;
         ++disks;
         const QString path = QDir(disk.path()).filePath("Foods.raf");
