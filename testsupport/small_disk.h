@@ -45,10 +45,11 @@ public:
             const QString image = image_.filePath(QStringLiteral("disk.img"));
             if (QProcess::execute(QStringLiteral("truncate"),
                                   {QStringLiteral("-s"), QString::fromLatin1(size), image}) != 0 ||
-                QProcess::execute(QStringLiteral("mkfs.ext4"),
-                                  {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
-                                   kind == Kind::LargeBlocks ? QStringLiteral("4096") : QStringLiteral("1024"),
-                                   QStringLiteral("-m"), QStringLiteral("0"), image}) != 0) {
+                QProcess::execute(
+                    QStringLiteral("mkfs.ext4"),
+                    {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
+                     kind == Kind::LargeBlocks ? QStringLiteral("4096") : QStringLiteral("1024"),
+                     QStringLiteral("-m"), QStringLiteral("0"), image}) != 0) {
                 why_ = "cannot make an ext4 image (mkfs.ext4)";
                 return;
             }

@@ -60,7 +60,8 @@ QString temporaryFolderFailure(sqlite3* db, int rc) {
                        (disk.f_bavail == 0 || disk.f_favail == 0));
     const QString why = full ? QStringLiteral("the disk is full") : failureText(db, rc);
     if (folder.isEmpty()) return QStringLiteral("Database error in the temporary folder: %1").arg(why);
-    return QStringLiteral("Database error in the temporary folder %1: %2").arg(QDir::toNativeSeparators(folder), why);
+    return QStringLiteral("Database error in the temporary folder %1: %2")
+        .arg(QDir::toNativeSeparators(folder), why);
 }
 
 // The stored text of a date ("yyyy-MM-dd") and of a date and time ("yyyy-MM-dd HH:mm:ss.zzz")

@@ -914,7 +914,8 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     QByteArray sumBytes(4, Qt::Uninitialized);
     qToLittleEndian(sum, sumBytes.data());
     // The checksum goes back into the head once every page is written: the file is seeked to it.
-    if (written) written = writes.put(outline.bytes) && writes.whole() && file.seek(checksumAt) && writes.put(sumBytes);
+    written = written && writes.put(outline.bytes) && writes.whole() && file.seek(checksumAt) &&
+              writes.put(sumBytes);
     if (!written && writes.whole()) {
         const QString why = pelmo::ui::notWritten(file, path);
         file.cancelWriting();

@@ -12,7 +12,9 @@ namespace pelmo::ui {
 
 namespace {
 
-QString diskFull(const QString& path) { return fileNotWritten(path, QStringLiteral("the disk is full")); }
+QString diskFull(const QString& path) {
+    return fileNotWritten(path, QStringLiteral("the disk is full"));
+}
 
 // Writes a PDF as the file `path` the checked way: `setUp` sets it up and `print` prints on it and
 // gives why it could not.
@@ -29,8 +31,10 @@ QString printPdf(const QString& path, const std::function<void(QPdfWriter&)>& se
     }
     // A disk that ran out is said before anything that failed for want of room.
     if (!writes.whole() || !why.isEmpty() || writes.count() == 0) {
-        if (!writes.whole()) why = notWritten(writes, path);
-        else if (why.isEmpty()) why = fileNotWritten(path, QStringLiteral("the PDF could not be started"));
+        if (!writes.whole())
+            why = notWritten(writes, path);
+        else if (why.isEmpty())
+            why = fileNotWritten(path, QStringLiteral("the PDF could not be started"));
         file.cancelWriting();
         return why;
     }
@@ -69,7 +73,9 @@ QString notWritten(const QFileDevice& file, const QString& path) {
     return fileNotWritten(path, file.errorString());
 }
 
-bool saysDiskFull(const QString& why, const QString& path) { return why == diskFull(path); }
+bool saysDiskFull(const QString& why, const QString& path) {
+    return why == diskFull(path);
+}
 
 CheckedWrites::CheckedWrites(QFileDevice& file) : file_(file) { QIODevice::open(QIODevice::WriteOnly); }
 
@@ -167,7 +173,8 @@ QString paintPrinted(QPrinter& printer, const std::function<QString(QPainter&, Q
 QString paintPdf(const QString& path, const std::function<void(QPdfWriter&)>& setUp,
                  const std::function<QString(QPainter&, QPagedPaintDevice&)>& draw) {
     return printPdf(path, setUp, [&](QPagedPaintDevice& device) {
-        return paintOn(device, draw, [&](const char* what) { return pdfFailed(path, what); }, [] {});
+        const auto failed = [&](const char* what) { return pdfFailed(path, what); };
+        return paintOn(device, draw, failed, [] {});
     });
 }
 

@@ -11,9 +11,9 @@
 // writeWholeFile, which writes table images with QSaveFile itself, lies below this layer and writes
 // no file a command of the programs writes for the user.
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QString>
-#include <QFileDevice>
 #include <functional>
 
 class QPagedPaintDevice;

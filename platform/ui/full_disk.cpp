@@ -38,7 +38,8 @@ bool ranOutOfRoom(QFileDevice::FileError error, const QString& why, const QStrin
     // refused for want of room is also that of too many open files).
     if (why == qt_error_string(ENOSPC) || why == qt_error_string(EDQUOT)) return true;
     static const QString silent = QFile().errorString();
-    return (error == QFileDevice::NoError || why == silent) && diskTooFullFor(path, std::max<qint64>(bytes, 0));
+    return (error == QFileDevice::NoError || why == silent) &&
+           diskTooFullFor(path, std::max<qint64>(bytes, 0));
 }
 
 void sayDiskFull(const QString& message) {

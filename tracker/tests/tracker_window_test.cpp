@@ -27,8 +27,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeView>
 #include <QTimeEdit>
+#include <QTreeView>
 #include <memory>
 
 namespace pelmo::tracker::test {

@@ -136,7 +136,8 @@ TEST_F(UserFilesTest, EachFileWrittenForTheUserOnAFullDiskSaysTheDiskIsFullAndKe
             const QByteArray earlier("the file written before");
             {
                 QFile earlierFile(path);
-                ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) && earlierFile.write(earlier) == earlier.size());
+                ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) &&
+                            earlierFile.write(earlier) == earlier.size());
             }
             // No room at all, and room for part of a large file: a write that runs out half-way.
             std::vector<qint64> rooms{0};
@@ -162,13 +163,15 @@ TEST_F(UserFilesTest, EachFileWrittenForTheUserOnAFullDiskSaysTheDiskIsFullAndKe
             const QString nowhere = QDir(disk.path()).filePath(QStringLiteral("no folder/") + file);
             dialogs.clearLog();
             EXPECT_EQ(c.write(nowhere).toStdString(),
-                      ("The file \"" + nowhere + "\" could not be written: No such file or directory").toStdString());
+                      ("The file \"" + nowhere + "\" could not be written: No such file or directory")
+                          .toStdString());
             disk.unfill();
             // A folder of the file's name is said in words of our own and stays a folder.
             ASSERT_TRUE(QFile::remove(path) && QDir().mkpath(path));
             dialogs.clearLog();
-            EXPECT_EQ(c.write(path).toStdString(),
-                      ("The file \"" + path + "\" could not be written: a folder has that name").toStdString());
+            EXPECT_EQ(
+                c.write(path).toStdString(),
+                ("The file \"" + path + "\" could not be written: a folder has that name").toStdString());
             EXPECT_TRUE(QFileInfo(path).isDir());
             ASSERT_TRUE(QDir(path).removeRecursively());
         }

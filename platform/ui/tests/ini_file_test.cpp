@@ -82,7 +82,8 @@ TEST(IniFileTest, UnreadableFileAndFailedSaveAreReported) {
 TEST(IniFileTest, ASaveOnAFullDiskKeepsTheEarlierFileAndSaysTheDiskIsFull) {
     using pelmo::test::SmallDisk;
     int disks = 0;
-    for (const SmallDisk::Kind kind : {SmallDisk::Kind::Memory, SmallDisk::Kind::SmallBlocks, SmallDisk::Kind::LargeBlocks}) {
+    for (const SmallDisk::Kind kind :
+         {SmallDisk::Kind::Memory, SmallDisk::Kind::SmallBlocks, SmallDisk::Kind::LargeBlocks}) {
         SCOPED_TRACE(int(kind));
         SmallDisk disk("8m", kind);
         if (!disk.mounted()) continue;
