@@ -136,7 +136,8 @@ TEST_F(ChartDialogs, AChartPrintedOrSavedToAFileOnAFullDiskSaysTheDiskIsFullAndK
             const QByteArray earlier("the chart written before");
             {
                 QFile earlierFile(path);
-                ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) && earlierFile.write(earlier) == earlier.size());
+                ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) &&
+                            earlierFile.write(earlier) == earlier.size());
             }
             for (const qint64 room : {qint64(0), size / 2}) {
                 SCOPED_TRACE(room);
@@ -148,7 +149,8 @@ TEST_F(ChartDialogs, AChartPrintedOrSavedToAFileOnAFullDiskSaysTheDiskIsFullAndK
                 QFile kept(path);
                 ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
                 EXPECT_EQ(kept.readAll(), earlier);
-                EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList({file, QStringLiteral("filler")}));
+                EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
+                          QStringList({file, QStringLiteral("filler")}));
                 disk.unfill();
             }
             QFile::remove(path);
