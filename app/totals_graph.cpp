@@ -9,9 +9,10 @@
 #include "platform/chart/chart_file.h"
 #include "platform/chart/chart_view.h"
 #include "platform/grid/field_link.h"
+#include "platform/grid/grid_files.h"
 #include "platform/grid/navigator.h"
+#include "platform/ui/checked_file.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/full_disk.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
@@ -311,12 +312,10 @@ void TotalsGraphWindow::saveChartsAndRelease() {
         if (saveCharts_) {
             // Written beside the old file and then put in its place, so a failed write keeps the
             // last design; a full disk is said once for all the designs, as of other settings.
-            if (!chart::saveChartFile(views[i]->chart(), path)) {
-                if (pelmo::ui::diskTooFullFor(path))
-                    pelmo::ui::sayDiskFull(pelmo::ui::settingsDiskFullMessage(path));
-                else
-                    Dialogs::instance().error(QStringLiteral("Could not save Chart%1: ").arg(n) + path);
-            }
+            QString why;
+            if (!chart::saveChartFile(views[i]->chart(), path, &why))
+                grid::sayNotStored(QStringLiteral("Could not save Chart%1: ").arg(n) + why, path,
+                                   pelmo::ui::saysDiskFull(why, path));
         } else if (QFile::exists(path) && !QFile::remove(path)) {
             Dialogs::instance().error(QStringLiteral("Could not delete Chart%1: ").arg(n) + path);
         }

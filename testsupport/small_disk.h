@@ -24,6 +24,7 @@ public:
         Memory,      // tmpfs
         SmallBlocks, // ext4 with 1 KiB blocks (as mkfs makes volumes under 512 MB) and no blocks kept for
                      // root
+        LargeBlocks, // the same with 4 KiB blocks, as mkfs makes larger volumes
     };
     // Mounts a disk of `size` ("2m") on a temporary folder, or on the existing folder `at`.
     explicit SmallDisk(const char* size, Kind kind = Kind::Memory, const QString& at = QString()) {
@@ -44,10 +45,11 @@ public:
             const QString image = image_.filePath(QStringLiteral("disk.img"));
             if (QProcess::execute(QStringLiteral("truncate"),
                                   {QStringLiteral("-s"), QString::fromLatin1(size), image}) != 0 ||
-                QProcess::execute(QStringLiteral("mkfs.ext4"),
-                                  {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
-                                   QStringLiteral("1024"), QStringLiteral("-m"), QStringLiteral("0"),
-                                   image}) != 0) {
+                QProcess::execute(
+                    QStringLiteral("mkfs.ext4"),
+                    {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
+                     kind == Kind::LargeBlocks ? QStringLiteral("4096") : QStringLiteral("1024"),
+                     QStringLiteral("-m"), QStringLiteral("0"), image}) != 0) {
                 why_ = "cannot make an ext4 image (mkfs.ext4)";
                 return;
             }

@@ -15,10 +15,10 @@
 #include "platform/grid/grid_view.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/busy_cursor.h"
+#include "platform/ui/checked_file.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/escape_cancels_edit.h"
 #include "platform/ui/formats.h"
-#include "platform/ui/full_disk.h"
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
@@ -725,14 +725,10 @@ void ProgressTrackerWindow::finishClosing() {
     const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
     if (SaveTrackerChart == 1) {
         // The new design takes the old one's place only once written whole: a failed write keeps it.
-        if (!chart::saveChartFile(trackerChart->chart(), chartFile)) {
-            if (pelmo::ui::diskTooFullFor(chartFile))
-                pelmo::ui::sayDiskFull(pelmo::ui::settingsDiskFullMessage(chartFile));
-            else
-                Dialogs::instance().error(
-                    QStringLiteral("Could not save Chart1: ") +
-                    QDir::toNativeSeparators(pelmo::ui::ProgramFolder::path() + QLatin1Char('/')) + ChartFile);
-        }
+        QString why;
+        if (!chart::saveChartFile(trackerChart->chart(), chartFile, &why))
+            grid::sayNotStored(QStringLiteral("Could not save Chart1: ") + why, chartFile,
+                               pelmo::ui::saysDiskFull(why, chartFile));
     } else {
         QFile::remove(chartFile);
     }

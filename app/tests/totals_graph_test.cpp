@@ -289,7 +289,8 @@ TEST_F(TotalsGraphTest, AChartThatCannotBeSavedIsSaidAndTheOthersAreSaved) {
     const QString blocked = TotalsGraphWindow::chartFilePath(8);
     ASSERT_TRUE(QDir().mkpath(blocked)); // a folder where the file should go
     closeGraph();
-    EXPECT_EQ(dialogs.texts(), QStringList{"Could not save Chart8: " + blocked});
+    EXPECT_EQ(dialogs.texts(), QStringList{"Could not save Chart8: The file \"" + blocked +
+                                           "\" could not be written: a folder has that name"});
     EXPECT_EQ(chartFiles().size(), 7);
 }
 

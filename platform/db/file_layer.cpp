@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -31,6 +32,8 @@ struct File {
     // Whether the file is a database: its WAL index is then the layer's to fill, and the file is
     // counted among the open ones under `id`.
     bool database;
+    // Whether the file is one of SQLite's temporary files, in the folder it keeps them in.
+    bool temporary;
     FileId id;
     const char* name;
 };
@@ -119,11 +122,20 @@ int xClose(sqlite3_file* f) {
 int xRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
     return belowMethods(f)->xRead(below(f), out, amount, offset);
 }
+// The last failure of a temporary file on this thread (SQLite works on the caller's), for the call
+// that meets it to name the temporary folder.
+thread_local int temporaryFailure = SQLITE_OK;
+
+int temporaryFailed(sqlite3_file* f, int rc) {
+    if (rc != SQLITE_OK && reinterpret_cast<File*>(f)->temporary) temporaryFailure = rc;
+    return rc;
+}
+
 int xWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
-    return belowMethods(f)->xWrite(below(f), data, amount, offset);
+    return temporaryFailed(f, belowMethods(f)->xWrite(below(f), data, amount, offset));
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
-    return belowMethods(f)->xTruncate(below(f), size);
+    return temporaryFailed(f, belowMethods(f)->xTruncate(below(f), size));
 }
 int xSync(sqlite3_file* f, int flags) {
     return belowMethods(f)->xSync(below(f), flags);
@@ -217,10 +229,13 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* o
     file->below = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kBelowAt);
     file->below->pMethods = nullptr;
     file->database = false;
+    // SQLite names none of its temporary files: the layer below makes them in its temporary folder.
+    file->temporary = name == nullptr;
     file->name = name;
     sqlite3_vfs* under = belowLayer(vfs);
     const int rc = under->xOpen(under, name, file->below, flags, outFlags);
     if (rc != SQLITE_OK) {
+        if (file->temporary) temporaryFailure = rc;
         if (file->below->pMethods) file->below->pMethods->xClose(file->below);
         return rc;
     }
@@ -283,6 +298,10 @@ struct Layer {
 };
 
 } // namespace
+
+int takeTemporaryFileFailure() {
+    return std::exchange(temporaryFailure, SQLITE_OK);
+}
 
 const char* tableFileLayer() {
     static std::mutex mutex;

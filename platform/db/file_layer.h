@@ -13,6 +13,11 @@ namespace db {
 // closeBesideConnections().
 const char* tableFileLayer();
 
+// The failure of one of SQLite's temporary files (its sorts, temporary tables and statement
+// journals, in the temporary folder it keeps them in) met on this thread since it was last taken,
+// and forgets it; SQLITE_OK when none failed.
+int takeTemporaryFileFailure();
+
 // Closes a descriptor the program opened on a file of the folder itself (outside SQLite). The
 // system gives up every POSIX lock a process holds on a file when any one descriptor of that file
 // is closed, and SQLite's locks on a table file are such locks: where a connection of this process

@@ -7,6 +7,7 @@
 #include "error.h"
 #include "file_layer.h"
 #include "filter.h"
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace db {
@@ -43,6 +45,24 @@ QString failureText(sqlite3* db, int rc) {
 }
 
 namespace {
+
+// What a call that failed with `rc` as one of SQLite's temporary files failed says: the folder SQLite
+// keeps them in (SQLITE_TMPDIR, TMPDIR, /var/tmp or /tmp, the first it may write to), not the table
+// the call read, which is whole. A folder whose disk has no room or no file entries left is full.
+QString temporaryFolderFailure(sqlite3* db, int rc) {
+    char* name = nullptr;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_TEMPFILENAME, &name);
+    const QString folder = name && *name ? QFileInfo(QString::fromUtf8(name)).absolutePath() : QString();
+    sqlite3_free(name);
+    struct statvfs disk {};
+    const bool full = (rc & 0xff) == SQLITE_FULL ||
+                      (!folder.isEmpty() && ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 &&
+                       (disk.f_bavail == 0 || disk.f_favail == 0));
+    const QString why = full ? QStringLiteral("the disk is full") : failureText(db, rc);
+    if (folder.isEmpty()) return QStringLiteral("Database error in the temporary folder: %1").arg(why);
+    return QStringLiteral("Database error in the temporary folder %1: %2")
+        .arg(QDir::toNativeSeparators(folder), why);
+}
 
 // The stored text of a date ("yyyy-MM-dd") and of a date and time ("yyyy-MM-dd HH:mm:ss.zzz")
 // written by hand: every meal row binds two, and Qt's formatter parses its pattern each time.
@@ -402,9 +422,11 @@ void Statement::bindAll(const QVariantList& values) {
 }
 
 bool Statement::step() {
+    takeTemporaryFileFailure();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    const bool temporary = takeTemporaryFileFailure() != SQLITE_OK;
     sqlite3_reset(stmt_);
     if (rc == SQLITE_INTERRUPT)
         throw Error(QStringLiteral("The statement was stopped: it was cancelled or ran too long"));
@@ -421,6 +443,8 @@ bool Statement::step() {
             throw RowMemoryError(
                 QStringLiteral("The statement would take more than %1 MB of memory").arg(budget->limit() >> 20),
                 budget->limit());
+    // A sort or a temporary table that found no room names the folder that has none.
+    if (temporary) throw Error(temporaryFolderFailure(db_, rc));
     // The table whose file failed is named: a damaged file is found and mended by it.
     const char* path = sqlite3_db_filename(db_, "main");
     const QString file = path ? QFileInfo(QString::fromUtf8(path)).fileName() : QString();

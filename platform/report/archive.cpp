@@ -7,7 +7,6 @@
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/checked_file.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/full_disk.h"
 #include "platform/ui/program_folder.h"
 
 #include <QBuffer>
@@ -975,12 +974,9 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     // Each piece is read back as Archive Reader reads it as it is written: a file the reader would
     // refuse is given up before it replaces anything, and one page at a time is held.
     QSaveFile file(path);
-    qint64 size = 0; // the bytes given to the file
-    const auto write = [&file, &size](const QByteArray& bytes) {
-        size += bytes.size();
-        return file.write(bytes) == bytes.size();
-    };
-    bool written = file.open(QIODevice::WriteOnly) && write(head.bytes);
+    if (const QString why = pelmo::ui::openChecked(file); !why.isEmpty()) return why;
+    pelmo::ui::CheckedWrites writes(file);
+    bool written = writes.put(head.bytes);
     quint32 sum = quint32(crc32(0, nullptr, 0));
     try {
         if (count > qint64(kMaxPages))
@@ -1003,7 +999,7 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
             readBack(w.bytes, memoryBudget, fixed + kKeptPageOverhead,
                      [&](Reader& r) { readPage(r, p, false, items); });
             sum = checksum(sum, w.bytes);
-            written = write(w.bytes);
+            written = writes.put(w.bytes);
         }
         sum = checksum(sum, outline.bytes);
     } catch (const Refused& refused) {
@@ -1013,13 +1009,15 @@ QString writeArchive(const PageSource& pages, const QString& name, const QString
     }
     QByteArray sumBytes(4, Qt::Uninitialized);
     qToLittleEndian(sum, sumBytes.data());
-    if (!written || !write(outline.bytes) || !file.seek(checksumAt) || !write(sumBytes) || !file.commit()) {
-        // A full disk fails a write without a reason of its own ("Unknown error"): it is told by
-        // the room left, with the temporary file still there or given back after it.
-        return pelmo::ui::fileNotWritten(
-            path, pelmo::ui::diskTooFullFor(path, size) ? QStringLiteral("the disk is full") : file.errorString());
+    // The checksum goes back into the head once every page is written: the file is seeked to it.
+    written = written && writes.put(outline.bytes) && writes.whole() && file.seek(checksumAt) &&
+              writes.put(sumBytes);
+    if (!written && writes.whole()) {
+        const QString why = pelmo::ui::notWritten(file, path);
+        file.cancelWriting();
+        return why;
     }
-    return {};
+    return pelmo::ui::commitChecked(file, writes, path);
 }
 
 QString writeArchive(const Document& document, const QString& name, const QString& path) {

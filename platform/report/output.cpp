@@ -108,7 +108,7 @@ public:
         written_ << file.fileName();
         CheckedWrites writes(file);
         const bool drawn = draw(writes);
-        if (!writes.whole()) return notWritten(file, name);
+        if (!writes.whole()) return notWritten(writes, name);
         if (!drawn) return fileNotWritten(name, QStringLiteral("the picture could not be made"));
         file.close();
         return file.error() == QFileDevice::NoError ? QString() : notWritten(file, name);
@@ -173,19 +173,15 @@ QStringList pageFileNames(const QString& path, int pageCount) {
 QString writePdf(const PageSource& pages, const QString& path, const QString& title) {
     // A PDF has at least one page: that of a report with none would be blank.
     if (pages.pageCount() == 0) return nothingToPrint();
-    QSaveFile file(path);
-    if (const QString why = openChecked(file); !why.isEmpty()) return why;
-    CheckedWrites writes(file);
-    {
-        const int count = pages.pageCount();
-        QPdfWriter writer(&writes);
+    const int count = pages.pageCount();
+    std::shared_ptr<const Page> before = pages.page(0);
+    const auto setUp = [&](QPdfWriter& writer) {
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("PelmoReports1"));
         writer.setResolution(1200);
-        std::shared_ptr<const Page> before = count > 0 ? pages.page(0) : nullptr;
         if (before) writer.setPageLayout(pageLayout(*before));
-        QPainter painter(&writer);
-        if (!painter.isActive()) return fileNotWritten(path, QStringLiteral("the PDF could not be started"));
+    };
+    return pelmo::ui::paintPdf(path, setUp, [&](QPainter& painter, QPagedPaintDevice& writer) {
         // The PDF embeds a picture once for each QImage it is given: what repeats (a logo in the
         // page header) stays decoded for the whole file, so that every page draws the same one.
         // Pictures are told apart by a hash of their bytes, so that finding the repeated ones
@@ -214,9 +210,8 @@ QString writePdf(const PageSource& pages, const QString& path, const QString& ti
             if (!fault.isEmpty()) return fileNotWritten(path, fault);
             before = page;
         }
-        painter.end();
-    }
-    return commitChecked(file, writes, path);
+        return QString();
+    });
 }
 
 QString writePdf(const Document& document, const QString& path, const QString& title) {
@@ -274,9 +269,9 @@ QString writeRichText(const PageSource& pages, const QString& path) {
         for (int p = 0; p < pages.pageCount(); ++p) {
             writeRichTextPage(rtf, *pages.page(p), p == 0);
             if (const QString stop = pagesChanged(pages, path); !stop.isEmpty()) return stop;
-            if (!bodyWrites.put(rtf.takeBody())) return notWritten(body, path);
+            if (!bodyWrites.put(rtf.takeBody())) return notWritten(bodyWrites, path);
         }
-        if (!bodyWrites.whole()) return notWritten(body, path);
+        if (!bodyWrites.whole()) return notWritten(bodyWrites, path);
         head = rtf.head();
     }
     QSaveFile file(path);

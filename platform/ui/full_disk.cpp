@@ -3,9 +3,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 
 namespace pelmo::ui {
 
@@ -28,6 +31,15 @@ bool lessRoomThan(const QString& path, qint64 bytes) {
 
 bool diskTooFullFor(const QString& path, qint64 bytes) {
     return lessRoomThan(path, bytes + Spare);
+}
+
+bool ranOutOfRoom(QFileDevice::FileError error, const QString& why, const QString& path, qint64 bytes) {
+    // Qt keeps the system's words for a failed open, write or rename (its own code for a write
+    // refused for want of room is also that of too many open files).
+    if (why == qt_error_string(ENOSPC) || why == qt_error_string(EDQUOT)) return true;
+    static const QString silent = QFile().errorString();
+    return (error == QFileDevice::NoError || why == silent) &&
+           diskTooFullFor(path, std::max<qint64>(bytes, 0));
 }
 
 void sayDiskFull(const QString& message) {

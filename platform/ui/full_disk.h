@@ -1,6 +1,7 @@
 #pragma once
 // A write the program folder's disk had no room for, and what is said of it: once, however many
 // files the same close or command meets it with.
+#include <QFileDevice>
 #include <QString>
 
 namespace pelmo::ui {
@@ -9,9 +10,17 @@ namespace pelmo::ui {
 // free; false when that cannot be told.
 bool lessRoomThan(const QString& path, qint64 bytes);
 
-// Whether that disk has less room left than `bytes` and a little to spare: what a write there that
-// just failed ran out of.
+// Whether that disk has less room left than `bytes` and a little to spare.
 bool diskTooFullFor(const QString& path, qint64 bytes = 0);
+
+// Whether a write to `path` that failed with `error` and `why` (as its file device gave them) failed
+// for want of room: the system said that the disk or the user's quota has none left, or it said
+// nothing of its own (a write cut short gives no error, and Qt's words are then "Unknown error") and
+// the disk has less room than `bytes`, the write that did not fit, and a little to spare. The room
+// alone does not tell: ext4 refuses a write far larger than its room whole, with room left for
+// part of it, and a disk with little room fails writes for other reasons too. Every writer of a
+// file asks this, so that a full disk is said alike on every file system.
+bool ranOutOfRoom(QFileDevice::FileError error, const QString& why, const QString& path, qint64 bytes);
 
 // Shows `message`, which says that the disk is full, unless a full disk was said already in this
 // turn of the event loop: a window's close writes several settings files, and each would meet it.

@@ -525,14 +525,16 @@ bool IniFile::save() {
     }
     const QByteArray bytes = text.toUtf8();
     QSaveFile file(path_);
-    // A full disk fails the write of a whole file without a reason of its own ("Unknown error").
+    // A full disk fails the write of a whole file without a reason of its own ("Unknown error"),
+    // and a write cut short is no failure to the file: the file would take its name part-written.
     const auto failed = [&] {
         errorString_ = file.errorString();
-        diskFull_ = diskTooFullFor(path_, bytes.size());
+        diskFull_ = ranOutOfRoom(file.error(), errorString_, path_, bytes.size());
+        file.cancelWriting();
         return false;
     };
     if (!file.open(QIODevice::WriteOnly)) return failed();
-    file.write(bytes);
+    if (file.write(bytes) != bytes.size()) return failed();
     if (!file.commit()) return failed();
     errorString_.clear();
     diskFull_ = false;

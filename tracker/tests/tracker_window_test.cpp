@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,8 +27,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeView>
 #include <QTimeEdit>
+#include <QTreeView>
 #include <memory>
 
 namespace pelmo::tracker::test {
@@ -194,6 +195,19 @@ TEST_F(TrackerWindowTest, AChartDesignThatCannotBeSavedOnAFullDiskKeepsTheEarlie
     EXPECT_EQ(kept.readAll(), earlier);
     EXPECT_EQ(dialogs.texts(), QStringList{"The settings could not be saved in " +
                                            QDir::toNativeSeparators(disk.path()) + ": the disk is full."});
+}
+
+// The design's file says why it could not be written, in the words the Totals Graph's designs use.
+TEST_F(TrackerWindowTest, AChartDesignThatCannotBeSavedSaysWhy) {
+    addWorkedExamplePerson();
+    open();
+    const QString design = path("PMPChrt1146.tee");
+    ASSERT_TRUE(QDir().mkpath(design)); // a folder where the file should go
+    form->close();
+    form.reset();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Could not save Chart1: The file \"" + design +
+                                           "\" could not be written: a folder has that name"});
+    EXPECT_TRUE(QFileInfo(design).isDir());
 }
 
 TEST_F(TrackerWindowTest, APictureThatCannotBeDecodedLeavesTheWeightsPictureEmpty) {

@@ -46,9 +46,9 @@ QByteArray noise(int size) {
     return bytes;
 }
 
+// On a memory disk, and on ext4 with small and large blocks: ext4 refuses a write far larger than its
+// room whole, with room left for part of it, where a memory disk takes what fits.
 TEST_F(UserFilesTest, EachFileWrittenForTheUserOnAFullDiskSaysTheDiskIsFullAndKeepsTheEarlierFile) {
-    pelmo::test::SmallDisk disk("4m");
-    if (!disk.mounted()) GTEST_SKIP() << "no small disk on this machine (" << disk.why() << ")";
     constexpr int Size = 300 * 1024;
     const QByteArray bytes = noise(Size);
 
@@ -117,48 +117,67 @@ TEST_F(UserFilesTest, EachFileWrittenForTheUserOnAFullDiskSaysTheDiskIsFullAndKe
              return said();
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const QString file = QString::fromLatin1(c.file);
-        const QString path = QDir(disk.path()).filePath(file);
-        dialogs.clearLog();
-        ASSERT_EQ(c.write(path), QString());
-        const qint64 size = QFileInfo(path).size();
-        ASSERT_GT(size, 0);
-
-        const QByteArray earlier("the file written before");
-        {
-            QFile earlierFile(path);
-            ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) && earlierFile.write(earlier) == earlier.size());
-        }
-        // No room at all, and room for part of a large file: a write that runs out half-way.
-        std::vector<qint64> rooms{0};
-        if (size > 64 * 1024) rooms.push_back(size / 2);
-        for (const qint64 room : rooms) {
-            SCOPED_TRACE(room);
-            ASSERT_TRUE(disk.fill(room));
+    using Kind = pelmo::test::SmallDisk::Kind;
+    int disks = 0;
+    for (const Kind kind : {Kind::Memory, Kind::SmallBlocks, Kind::LargeBlocks}) {
+        SCOPED_TRACE(int(kind));
+        pelmo::test::SmallDisk disk("8m", kind);
+        if (!disk.mounted()) continue;
+        ++disks;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            const QString file = QString::fromLatin1(c.file);
+            const QString path = QDir(disk.path()).filePath(file);
             dialogs.clearLog();
-            EXPECT_EQ(c.write(path).toStdString(),
-                      ("The file \"" + path + "\" could not be written: the disk is full").toStdString());
-            QFile kept(path);
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), earlier);
-            QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
-            left.sort();
-            QStringList expected{QStringLiteral("filler"), file};
-            expected.sort();
-            EXPECT_EQ(left, expected) << "nothing half-written is left";
+            ASSERT_EQ(c.write(path), QString());
+            const qint64 size = QFileInfo(path).size();
+            ASSERT_GT(size, 0);
+
+            const QByteArray earlier("the file written before");
+            {
+                QFile earlierFile(path);
+                ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) &&
+                            earlierFile.write(earlier) == earlier.size());
+            }
+            // No room at all, and room for part of a large file: a write that runs out half-way.
+            std::vector<qint64> rooms{0};
+            if (size > 64 * 1024) rooms.push_back(size / 2);
+            for (const qint64 room : rooms) {
+                SCOPED_TRACE(room);
+                ASSERT_TRUE(disk.fill(room));
+                dialogs.clearLog();
+                EXPECT_EQ(c.write(path).toStdString(),
+                          ("The file \"" + path + "\" could not be written: the disk is full").toStdString());
+                QFile kept(path);
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), earlier);
+                QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+                left.sort();
+                QStringList expected{QStringLiteral("filler"), file};
+                expected.sort();
+                EXPECT_EQ(left, expected) << "nothing half-written is left";
+                disk.unfill();
+            }
+            // On a disk with no room left, a failure of another kind is said in the system's words.
+            ASSERT_TRUE(disk.fill(0));
+            const QString nowhere = QDir(disk.path()).filePath(QStringLiteral("no folder/") + file);
+            dialogs.clearLog();
+            EXPECT_EQ(c.write(nowhere).toStdString(),
+                      ("The file \"" + nowhere + "\" could not be written: No such file or directory")
+                          .toStdString());
             disk.unfill();
+            // A folder of the file's name is said in words of our own and stays a folder.
+            ASSERT_TRUE(QFile::remove(path) && QDir().mkpath(path));
+            dialogs.clearLog();
+            EXPECT_EQ(
+                c.write(path).toStdString(),
+                ("The file \"" + path + "\" could not be written: a folder has that name").toStdString());
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            ASSERT_TRUE(QDir(path).removeRecursively());
         }
-        // A folder of the file's name is said in words of our own and stays a folder.
-        ASSERT_TRUE(QFile::remove(path) && QDir().mkpath(path));
-        dialogs.clearLog();
-        EXPECT_EQ(c.write(path).toStdString(),
-                  ("The file \"" + path + "\" could not be written: a folder has that name").toStdString());
-        EXPECT_TRUE(QFileInfo(path).isDir());
-        ASSERT_TRUE(QDir(path).removeRecursively());
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }
 
 } // namespace

@@ -91,10 +91,9 @@ TEST_F(ChartDialogs, PreviewFollowsOrientationAndMarginsAndPrintsAfterTheSetUp) 
 }
 
 // A chart printed to a PDF over an earlier file, on a disk with no room for it or for half of it, says
-// that the disk is full and leaves the earlier file as it was and no file of its own.
+// that the disk is full and leaves the earlier file as it was and no file of its own: on a memory disk
+// and on ext4 of small and large blocks.
 TEST_F(ChartDialogs, AChartPrintedOrSavedToAFileOnAFullDiskSaysTheDiskIsFullAndKeepsTheEarlierFile) {
-    pelmo::test::SmallDisk disk("4m");
-    if (!disk.mounted()) GTEST_SKIP() << "no small disk on this machine (" << disk.why() << ")";
     Chart chart;
     Series& series = chart.addSeries(SeriesKind::Line, QStringLiteral("Readings"));
     QRandomGenerator random(3);
@@ -119,33 +118,44 @@ TEST_F(ChartDialogs, AChartPrintedOrSavedToAFileOnAFullDiskSaysTheDiskIsFullAndK
              return saveChartAsBitmap(chart, QSize(800, 600), bitmap);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const QString file = QString::fromLatin1(c.file);
-        ASSERT_TRUE(c.write(dir.filePath(file)));
-        const qint64 size = QFileInfo(dir.filePath(file)).size();
-        ASSERT_GT(size, 64 * 1024);
+    using Kind = pelmo::test::SmallDisk::Kind;
+    int disks = 0;
+    for (const Kind kind : {Kind::Memory, Kind::SmallBlocks, Kind::LargeBlocks}) {
+        SCOPED_TRACE(int(kind));
+        pelmo::test::SmallDisk disk("8m", kind);
+        if (!disk.mounted()) continue;
+        ++disks;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            const QString file = QString::fromLatin1(c.file);
+            ASSERT_TRUE(c.write(dir.filePath(file)));
+            const qint64 size = QFileInfo(dir.filePath(file)).size();
+            ASSERT_GT(size, 64 * 1024);
 
-        const QString path = QDir(disk.path()).filePath(file);
-        const QByteArray earlier("the chart written before");
-        {
-            QFile earlierFile(path);
-            ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) && earlierFile.write(earlier) == earlier.size());
+            const QString path = QDir(disk.path()).filePath(file);
+            const QByteArray earlier("the chart written before");
+            {
+                QFile earlierFile(path);
+                ASSERT_TRUE(earlierFile.open(QIODevice::WriteOnly) &&
+                            earlierFile.write(earlier) == earlier.size());
+            }
+            for (const qint64 room : {qint64(0), size / 2}) {
+                SCOPED_TRACE(room);
+                ASSERT_TRUE(disk.fill(room));
+                dialogs.clearLog();
+                EXPECT_FALSE(c.write(path));
+                EXPECT_EQ(dialogs.texts().last().toStdString(),
+                          ("The file \"" + path + "\" could not be written: the disk is full").toStdString());
+                QFile kept(path);
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), earlier);
+                EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
+                          QStringList({file, QStringLiteral("filler")}));
+                disk.unfill();
+            }
+            QFile::remove(path);
         }
-        for (const qint64 room : {qint64(0), size / 2}) {
-            SCOPED_TRACE(room);
-            ASSERT_TRUE(disk.fill(room));
-            dialogs.clearLog();
-            EXPECT_FALSE(c.write(path));
-            EXPECT_EQ(dialogs.texts().last().toStdString(),
-                      ("The file \"" + path + "\" could not be written: the disk is full").toStdString());
-            QFile kept(path);
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), earlier);
-            EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList({file, QStringLiteral("filler")}));
-            disk.unfill();
-        }
-        QFile::remove(path);
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }

@@ -1,5 +1,10 @@
 #include "fixture.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "testsupport/small_disk.h"
+
+#include <QDir>
+#include <sqlite3.h>
 
 using namespace db;
 
@@ -81,4 +86,42 @@ TEST_F(DbFixture, TablesAmongTakesTheWordsThatNameTableFiles) {
     EXPECT_EQ(connection.tablesAmong({"Name", "PERSON", "personday.ADT", "../person", ".person", "sub/person",
                                       "sub\\person", "nothing", ""}),
               (QStringList{"PERSON", "personday.ADT"}));
+}
+
+// A query whose sort outgrows memory sorts in SQLite's temporary files. Where their folder is full,
+// or has no room for another file, the folder is named as full: the table the query reads is whole.
+TEST_F(DbFixture, AQueryOnAFullTemporaryFolderNamesTheFolderNotTheTable) {
+    addPerson("Ann");
+    const struct {
+        const char* name;
+        const char* disk; // tmpfs options
+    } cases[] = {{"no room", "1m"}, {"no file entries", "1m,nr_inodes=1"}};
+    int disks = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pelmo::test::SmallDisk disk(c.disk);
+        if (!disk.mounted()) continue;
+        ++disks;
+        // Where SQLite keeps its temporary files: as SQLITE_TMPDIR would say, read once at its start.
+        char* const before = sqlite3_temp_directory;
+        sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(disk.path()).constData());
+        Query q(connection, "q");
+        q.setSql({"with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000)",
+                  "select i, randomblob(100) as Noise from n, person order by Noise", ""});
+        QString said;
+        try {
+            q.open();
+        } catch (const Error& e) {
+            said = e.message();
+        }
+        sqlite3_free(sqlite3_temp_directory);
+        sqlite3_temp_directory = before;
+        EXPECT_EQ(said.toStdString(), ("Database error in the temporary folder " +
+                                       QDir::toNativeSeparators(disk.path()) + ": the disk is full")
+                                          .toStdString());
+        // The table reads as it did.
+        auto people = this->people();
+        EXPECT_EQ(people->recordCount(), 1);
+    }
+    if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }

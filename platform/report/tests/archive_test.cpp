@@ -1119,38 +1119,53 @@ TEST(Archive, AnArchiveChangedWhileShownIsNeverShownPrintedExportedOrSavedAsItIs
 
 // Save Archive on a disk filled to any level short of the archive's size says that the disk is
 // full, not the file's own "Unknown error", and leaves the earlier archive of that name and the
-// disk as they were.
+// disk as they were: on a memory disk and on ext4 of small and large blocks. A folder of the
+// archive's name is said as the exports say it.
 TEST(Archive, SaveArchiveOnAFullDiskSaysTheDiskIsFull) {
-    pelmo::test::SmallDisk disk("4m", pelmo::test::SmallDisk::Kind::SmallBlocks);
-    if (!disk.mounted()) GTEST_SKIP() << "no small ext4 disk on this machine (" << disk.why() << ")";
     const Document report = ruledPages(16, 2000);
-    const QString path = QDir(disk.path()).filePath("Foods.raf");
-    ASSERT_EQ(writeArchive(wordPages("Alpha", 1), "Alpha", path).toStdString(), "");
-    const QByteArray earlier = fileBytes(path);
     ASSERT_GT(archiveBytes(report, "Foods").size(), 1400000);
-
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
-    // Left free: none, less than a block of the file, a piece of it, about half, nearly all.
-    for (const qint64 left :
-         {qint64(0), qint64(700), qint64(64) << 10, qint64(700) << 10, qint64(1300) << 10}) {
-        SCOPED_TRACE(left);
-        ASSERT_TRUE(disk.fill(left));
-        const qint64 free = disk.freeBytes();
+    const auto save = [&](const QString& path) {
         dialogs.clearLog();
         dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
-        dialogs.answerYes();
+        if (QFileInfo::exists(path) && !QFileInfo(path).isDir()) dialogs.answerYes();
         EXPECT_FALSE(saveArchive(report, {"Foods", "Foods", Zoom::WholePage}));
-        EXPECT_EQ(errorsSaid(dialogs).join(u'|').toStdString(),
-                  QStringLiteral("The file \"%1\" could not be written: the disk is full")
-                      .arg(QDir::toNativeSeparators(path))
-                      .toStdString());
-        EXPECT_EQ(fileBytes(path), earlier);
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
-                  "filler Foods.raf");
-        // Nothing of the archive is left behind: at most the folder's entry list has grown a block.
-        EXPECT_GE(disk.freeBytes(), free - 4096);
-        disk.unfill();
+        return errorsSaid(dialogs).join(u'|').toStdString();
+    };
+    using Kind = pelmo::test::SmallDisk::Kind;
+    int disks = 0;
+    for (const Kind kind : {Kind::Memory, Kind::SmallBlocks, Kind::LargeBlocks}) {
+        SCOPED_TRACE(int(kind));
+        pelmo::test::SmallDisk disk("8m", kind);
+        if (!disk.mounted()) continue;
+        ++disks;
+        const QString path = QDir(disk.path()).filePath("Foods.raf");
+        ASSERT_EQ(writeArchive(wordPages("Alpha", 1), "Alpha", path).toStdString(), "");
+        const QByteArray earlier = fileBytes(path);
+        // Left free: none, less than a block of the file, a piece of it, about half, nearly all.
+        for (const qint64 left :
+             {qint64(0), qint64(700), qint64(64) << 10, qint64(700) << 10, qint64(1300) << 10}) {
+            SCOPED_TRACE(left);
+            ASSERT_TRUE(disk.fill(left));
+            const qint64 free = disk.freeBytes();
+            EXPECT_EQ(save(path), QStringLiteral("The file \"%1\" could not be written: the disk is full")
+                                      .arg(QDir::toNativeSeparators(path))
+                                      .toStdString());
+            EXPECT_EQ(fileBytes(path), earlier);
+            EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+                      "filler Foods.raf");
+            // Nothing of the archive is left behind: at most the folder's entry list has grown a block.
+            EXPECT_GE(disk.freeBytes(), free - 4096);
+            disk.unfill();
+        }
+        const QString folder = QDir(disk.path()).filePath("Folder.raf");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(save(folder), QStringLiteral("The file \"%1\" could not be written: a folder has that name")
+                                    .arg(QDir::toNativeSeparators(folder))
+                                    .toStdString());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     pelmo::ui::Dialogs::setInstance(nullptr);
+    if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }

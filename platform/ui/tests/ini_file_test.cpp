@@ -1,4 +1,5 @@
 #include "platform/ui/ini_file.h"
+#include "testsupport/small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,42 @@ TEST(IniFileTest, UnreadableFileAndFailedSaveAreReported) {
     ini.writeString("A", "k", "v");
     EXPECT_FALSE(ini.save());
     EXPECT_FALSE(ini.errorString().isEmpty());
+}
+
+// A settings file larger than the room left is not written part-way over the earlier one: the save
+// fails as a full disk, on a memory disk (which takes what fits) and on ext4 (which refuses a write
+// far larger than its room whole); a failure of another kind on a full disk is not called one.
+TEST(IniFileTest, ASaveOnAFullDiskKeepsTheEarlierFileAndSaysTheDiskIsFull) {
+    using pelmo::test::SmallDisk;
+    int disks = 0;
+    for (const SmallDisk::Kind kind :
+         {SmallDisk::Kind::Memory, SmallDisk::Kind::SmallBlocks, SmallDisk::Kind::LargeBlocks}) {
+        SCOPED_TRACE(int(kind));
+        SmallDisk disk("8m", kind);
+        if (!disk.mounted()) continue;
+        ++disks;
+        const QString path = QDir(disk.path()).filePath("pm146test.ini");
+        const QByteArray earlier = "[Main]\nName=earlier\n";
+        writeText(path, earlier);
+        IniFile ini(path);
+        for (int i = 0; i < 4000; ++i)
+            ini.writeString("Main", QStringLiteral("Key%1").arg(i), QString(100, QLatin1Char('x')));
+        ASSERT_TRUE(disk.fill(200 * 1024));
+        EXPECT_FALSE(ini.save());
+        EXPECT_TRUE(ini.diskFull()) << ini.errorString().toStdString();
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), earlier);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files).join(u' '), "filler pm146test.ini");
+
+        IniFile nowhere(QDir(disk.path()).filePath("missing/folder.ini"));
+        nowhere.writeString("A", "k", "v");
+        ASSERT_TRUE(disk.fill(0));
+        EXPECT_FALSE(nowhere.save());
+        EXPECT_FALSE(nowhere.diskFull()) << nowhere.errorString().toStdString();
+        disk.unfill();
+    }
+    if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }
 
 TEST(IniFileTest, AnyNameReadsBackAndNoneMakesALineOfItsOwn) {
