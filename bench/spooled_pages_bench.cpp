@@ -8,6 +8,7 @@
 #include "bench/widget_bench_main.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/memdata/memtable.h"
+#include "platform/report/hooks.h"
 #include "platform/report/layout.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/render.h"
