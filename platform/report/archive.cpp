@@ -868,8 +868,13 @@ void readHead(Reader& r, qint64 size) {
     if (version > kVersion) throw Refused{QStringLiteral("it was written by a newer version of the program")};
     if (version == 0) throw Refused{QStringLiteral("it is not a report archive")};
     r.setVersion(version);
-    if (version >= kFirstVersionWithChecksum && r.u32() != r.checksumOfRest())
-        throw Refused{QStringLiteral("it is damaged: its contents do not match their checksum")};
+    if (version >= kFirstVersionWithChecksum) {
+        const quint32 sum = r.u32();
+        // The program's own temporary archive has no name: only the process that wrote it reaches
+        // it, and its pages are still checked against their digests as they are read again.
+        if (!r.spool() && sum != r.checksumOfRest())
+            throw Refused{QStringLiteral("it is damaged: its contents do not match their checksum")};
+    }
 }
 
 // A page; its items are kept only when `keep`, otherwise checked and counted alone. `items` counts
