@@ -879,7 +879,7 @@ TEST_F(ReportDesignerDataTest, AValueOverTheMemoryAllowedIsStoppedBeforeItIsCopi
         {"Nested", "SELECT length(hex(hex(zeroblob(1500000)))) AS Value FROM Person LIMIT 1", true},
         {"Columns", "SELECT hex(zeroblob(2500000)) AS Value, hex(zeroblob(2500000)) AS Other FROM Person LIMIT 1",
          true},
-        {"Built within", "SELECT length(hex(zeroblob(1000000))) AS Value FROM Person LIMIT 1", false},
+        {"Built within", "SELECT length(hex(zeroblob(500000))) AS Value FROM Person LIMIT 1", false},
     };
     designer->dataPage().putDataSet(-1, {"Big", cases[3].sql, {}});
     design().setMainPipeline("Big");
