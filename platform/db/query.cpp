@@ -223,7 +223,8 @@ void Query::readResult(SqliteFile& file) {
                 // A value counts before it is copied, beside all SQLite holds for the row (the
                 // value itself and what it was built from): a single value of hundreds of megabytes
                 // is stopped before it is taken at all.
-                if (budget && held + cost + budget->taken() + copyCost(st.handle(), i, field(i).type()) > limit)
+                if (budget &&
+                    held + cost + budget->taken() + copyCost(st.handle(), i, field(i).type()) > limit)
                     throw stopped();
                 row[size_t(i)] = st.column(i, field(i).type());
                 cost += valueCost(row[size_t(i)]);

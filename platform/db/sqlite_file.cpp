@@ -171,9 +171,9 @@ StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type) {
         // Only a value SQLite had no room to make as text is none: a blank would lose it unsaid.
         if (!text) {
             if (const SqliteHeapBudget* budget = SqliteHeapBudget::current())
-                throw RowMemoryError(QStringLiteral("A value would take more than %1 MB of memory")
-                                         .arg(budget->limit() >> 20),
-                                     budget->limit());
+                throw RowMemoryError(
+                    QStringLiteral("A value would take more than %1 MB of memory").arg(budget->limit() >> 20),
+                    budget->limit());
             throw Error(QStringLiteral("A value could not be read: there is not enough memory"));
         }
         value.bytes = QByteArrayView(text, sqlite3_column_bytes(statement, column));
@@ -440,9 +440,9 @@ bool Statement::step() {
     // What it built on the way passed the room a heap budget left it.
     if (rc == SQLITE_NOMEM)
         if (const SqliteHeapBudget* budget = SqliteHeapBudget::current())
-            throw RowMemoryError(
-                QStringLiteral("The statement would take more than %1 MB of memory").arg(budget->limit() >> 20),
-                budget->limit());
+            throw RowMemoryError(QStringLiteral("The statement would take more than %1 MB of memory")
+                                     .arg(budget->limit() >> 20),
+                                 budget->limit());
     // A sort or a temporary table that found no room names the folder that has none.
     if (temporary) throw Error(temporaryFolderFailure(db_, rc));
     // The table whose file failed is named: a damaged file is found and mended by it.
@@ -481,9 +481,13 @@ void SqliteHeapBudget::setRoom(qint64 room) {
     sqlite3_hard_heap_limit64(hard);
 }
 
-qint64 SqliteHeapBudget::taken() const { return std::max<qint64>(0, sqlite3_memory_used() - base_); }
+qint64 SqliteHeapBudget::taken() const {
+    return std::max<qint64>(0, sqlite3_memory_used() - base_);
+}
 
-const SqliteHeapBudget* SqliteHeapBudget::current() { return currentBudget; }
+const SqliteHeapBudget* SqliteHeapBudget::current() {
+    return currentBudget;
+}
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 bool Statement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }

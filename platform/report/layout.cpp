@@ -507,12 +507,12 @@ void Pager::roomFor(const Block& block) {
 }
 
 void Pager::refusePageBand(const Band& band, qint64 height, qint64 room) const {
-    throw TemplateError(def_.name, QStringLiteral("a %1 of %2 mm does not fit in the %3 mm a page has for it %4: it "
-                                                  "would print cut")
-                                       .arg(bandKindWords(band.kind), millimetres(height), millimetres(room),
-                                            band.kind == BandKind::PageHeader
-                                                ? QStringLiteral("above its page footer")
-                                                : QStringLiteral("below its page header")));
+    throw TemplateError(
+        def_.name, QStringLiteral("a %1 of %2 mm does not fit in the %3 mm a page has for it %4: it "
+                                  "would print cut")
+                       .arg(bandKindWords(band.kind), millimetres(height), millimetres(room),
+                            band.kind == BandKind::PageHeader ? QStringLiteral("above its page footer")
+                                                              : QStringLiteral("below its page header")));
 }
 
 void Pager::sendPages() {

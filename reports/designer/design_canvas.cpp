@@ -606,7 +606,8 @@ void DesignCanvas::commitDrag(const QString& text) {
 
 void DesignCanvas::commitBandHeight(int band, double height) {
     // A bar dragged past the room the page leaves the band stops there, as the band is drawn.
-    pelmo::ui::runGuarded([&] { design_.setBandHeight(band, std::min(height, design_.maxBandHeight(band))); });
+    pelmo::ui::runGuarded(
+        [&] { design_.setBandHeight(band, std::min(height, design_.maxBandHeight(band))); });
     rebuild();
 }
 

@@ -360,8 +360,9 @@ QString ReportDesign::bandHeightFault(int band, double height) const {
     const double limit = bandLimit(def_, body(), b.kind);
     const double wanted = std::round(height * 100) / 100;
     if (wanted <= std::max(MinBandHeight, limit) + 1e-6) return {};
-    return QStringLiteral("The %1 cannot be %2 mm high: the page has %3 mm left for it beside the other bands. "
-                          "Make the page header, the page footer or the tallest band lower first.")
+    return QStringLiteral(
+               "The %1 cannot be %2 mm high: the page has %3 mm left for it beside the other bands. "
+               "Make the page header, the page footer or the tallest band lower first.")
         .arg(report::bandKindWords(b.kind), mm(wanted), mm(std::max(0.0, limit)));
 }
 

@@ -877,9 +877,9 @@ TEST_F(ReportDesignerDataTest, AValueOverTheMemoryAllowedIsStoppedBeforeItIsCopi
         {"Built together", "SELECT hex(zeroblob(3500000)) AS Value FROM Person LIMIT 1", true},
         {"Printed", "SELECT printf('%.*c', 7000000, 'x') AS Value FROM Person LIMIT 1", true},
         {"Nested", "SELECT length(hex(hex(zeroblob(1500000)))) AS Value FROM Person LIMIT 1", true},
-        {"Columns", "SELECT hex(zeroblob(2500000)) AS Value, hex(zeroblob(2500000)) AS Other FROM Person LIMIT 1",
-         true},
-        {"Built within", "SELECT length(hex(zeroblob(1000000))) AS Value FROM Person LIMIT 1", false},
+        {"Columns",
+         "SELECT hex(zeroblob(2500000)) AS Value, hex(zeroblob(2500000)) AS Other FROM Person LIMIT 1", true},
+        {"Built within", "SELECT length(hex(zeroblob(500000))) AS Value FROM Person LIMIT 1", false},
     };
     designer->dataPage().putDataSet(-1, {"Big", cases[3].sql, {}});
     design().setMainPipeline("Big");

@@ -1746,9 +1746,12 @@ TEST_F(ReportDesignerTest, AHeightTypedPastTheRoomThePageLeavesIsRefusedNamingTh
         const char* says; // the refusal; empty: taken
     };
     const Case cases[] = {
-        {BandKind::Detail, "5", 10, "The detail band cannot be 5.00 mm high: the page has 2.00 mm left for it"},
-        {BandKind::Detail, "2.01", 10, "The detail band cannot be 2.01 mm high: the page has 2.00 mm left for it"},
-        {BandKind::PageHeader, "90", 96.9, "The page header cannot be 90.00 mm high: the page has 88.90 mm left for it"},
+        {BandKind::Detail, "5", 10,
+         "The detail band cannot be 5.00 mm high: the page has 2.00 mm left for it"},
+        {BandKind::Detail, "2.01", 10,
+         "The detail band cannot be 2.01 mm high: the page has 2.00 mm left for it"},
+        {BandKind::PageHeader, "90", 96.9,
+         "The page header cannot be 90.00 mm high: the page has 88.90 mm left for it"},
         {BandKind::Detail, "2", 2, ""},
         {BandKind::PageHeader, "88.9", 88.9, ""},
     };
@@ -1776,7 +1779,8 @@ TEST_F(ReportDesignerTest, AHeightTypedPastTheRoomThePageLeavesIsRefusedNamingTh
             EXPECT_EQ(design().undoStack().count(), steps);
             EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("BandHeightBox")->value(), c.kept, 1e-6);
             // The rule is the design's own: a height set there is refused the same.
-            EXPECT_THROW(design().setBandHeight(band, QString::fromLatin1(c.typed).toDouble()), std::runtime_error);
+            EXPECT_THROW(design().setBandHeight(band, QString::fromLatin1(c.typed).toDouble()),
+                         std::runtime_error);
         } else {
             EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
             EXPECT_EQ(design().undoStack().count(), steps + 1);

@@ -454,7 +454,8 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
     // is refused when it leaves none.
     const auto memoOf = [](int lines, const char* word = "Line") {
         QStringList words;
-        for (int i = 1; i <= lines; ++i) words << QStringLiteral("%1%2").arg(word).arg(i);
+        for (int i = 1; i <= lines; ++i)
+            words << QStringLiteral("%1%2").arg(word).arg(i);
         return words.join(u'\n');
     };
     QImage picture(40, 40, QImage::Format_RGB32);
@@ -473,8 +474,8 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
         memo.pipeline = "Rows_DB";
         memo.field = "Person";
         memo.stretch = true;
-        Component image = at(ComponentKind::Image, "Picture", pictureRect.x(), pictureRect.y(), pictureRect.width(),
-                             pictureRect.height());
+        Component image = at(ComponentKind::Image, "Picture", pictureRect.x(), pictureRect.y(),
+                             pictureRect.width(), pictureRect.height());
         image.image = jpeg;
         Component frame = at(ComponentKind::Shape, "Frame", 0, 0, 80, bandHeight);
         Band detail = band(BandKind::Detail, bandHeight, {memo, image, frame});
@@ -504,7 +505,8 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
     // 40 rows on a Letter page whose footer holds a memo of `lines` lines.
     const auto stretchedFooter = [&](ReportDef& def, Rows& rows, int lines, bool letter) {
         if (letter) def.page.paper = PaperSize::Letter;
-        for (int i = 1; i <= 40; ++i) rows.add("Ann", 1, QStringLiteral("Meal%1").arg(i), i);
+        for (int i = 1; i <= 40; ++i)
+            rows.add("Ann", 1, QStringLiteral("Meal%1").arg(i), i);
         Component foot = at(ComponentKind::Memo, "Foot", 0, 0, 80, 5);
         foot.text = memoOf(lines, "Foot");
         foot.stretch = true;
@@ -519,12 +521,15 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
         for (const Page& page : doc.pages) {
             QStringList texts;
             for (const DrawItem& item : page.items)
-                if (item.text.startsWith("Meal")) meals << item.text;
-                else texts << item.text;
+                if (item.text.startsWith("Meal"))
+                    meals << item.text;
+                else
+                    texts << item.text;
             EXPECT_EQ(texts, foot);
         }
         QStringList all;
-        for (int i = 1; i <= 40; ++i) all << QStringLiteral("Meal%1").arg(i);
+        for (int i = 1; i <= 40; ++i)
+            all << QStringLiteral("Meal%1").arg(i);
         EXPECT_EQ(meals, all);
     };
     struct Case {
@@ -536,13 +541,15 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
     const Case cases[] = {
         {"a group header printed again above a tall detail",
          [](ReportDef& def, Rows& rows) {
-             for (int i = 0; i < 4; ++i) rows.add("Ann", 1, QStringLiteral("Meal %1").arg(i), i);
+             for (int i = 0; i < 4; ++i)
+                 rows.add("Ann", 1, QStringLiteral("Meal %1").arg(i), i);
              def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, true, {}}};
              def.body.bands = {band(BandKind::GroupHeader, 30, {dataText("PersonName", "Rows_DB", "Person", 0)}, 0),
                                band(BandKind::Detail, 35, {dataText("MealText", "Rows_DB", "Meal", 0),
                                                            label("Under", "under", 0, 30)})};
          },
-         "a detail band of 35.0 mm does not fit in the 30.0 mm a page has for it below its page header and the "
+         "a detail band of 35.0 mm does not fit in the 30.0 mm a page has for it below its page header and "
+         "the "
          "group headers printed again on it: it would print cut"},
         {"a page header that stretched",
          [&](ReportDef& def, Rows& rows) {
@@ -557,12 +564,17 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
          },
          "a detail band of 35.0 mm does not fit in the "},
         {"a picture below a memo split over pages",
-         [&](ReportDef& def, Rows& rows) { memoAndPicture(def, rows, 5, {45, 45, 30, 14}, 59); }, "",
-         [&](const Document& doc) { memoAndPicturePrinted(doc, 14); }},
+         [&](ReportDef& def, Rows& rows) {
+             memoAndPicture(def, rows, 5, {45, 45, 30, 14}, 59);
+         },
+         "", [&](const Document& doc) { memoAndPicturePrinted(doc, 14); }},
         {"a picture beside a memo, across the line end where it splits",
          // The memo is designed as tall as the picture reaches, so the picture stays where it was
          // designed while the memo grows past it.
-         [&](ReportDef& def, Rows& rows) { memoAndPicture(def, rows, 55, {45, 40, 30, 20}, 60); }, "",
+         [&](ReportDef& def, Rows& rows) {
+             memoAndPicture(def, rows, 55, {45, 40, 30, 20}, 60);
+         },
+         "",
          [&](const Document& doc) {
              memoAndPicturePrinted(doc, 20);
              // The page before the picture's ends with a line below the picture's designed top:
@@ -574,11 +586,13 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
              ASSERT_GE(picturePage, 1);
              qint64 lowestLine = 0;
              for (const DrawItem& item : doc.pages[size_t(picturePage) - 1].items)
-                 if (item.kind == ItemKind::Text) lowestLine = std::max(lowestLine, item.box.y + item.box.height);
+                 if (item.kind == ItemKind::Text)
+                     lowestLine = std::max(lowestLine, item.box.y + item.box.height);
              EXPECT_GT(lowestLine, micrometres(10 + 40));
          }},
-        {"a page footer that stretched to 6 lines", [&](ReportDef& def, Rows& rows) { stretchedFooter(def, rows, 6, true); },
-         "", [&](const Document& doc) { footerPrinted(doc, 6); }},
+        {"a page footer that stretched to 6 lines",
+         [&](ReportDef& def, Rows& rows) { stretchedFooter(def, rows, 6, true); }, "",
+         [&](const Document& doc) { footerPrinted(doc, 6); }},
         {"a page footer that stretched to 30 lines",
          [&](ReportDef& def, Rows& rows) { stretchedFooter(def, rows, 30, true); }, "",
          [&](const Document& doc) {
@@ -586,8 +600,7 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
              EXPECT_GE(doc.pages.size(), 2u);
          }},
         {"a page footer that stretched past the page",
-         [&](ReportDef& def, Rows& rows) { stretchedFooter(def, rows, 30, false); },
-         "a page footer of "},
+         [&](ReportDef& def, Rows& rows) { stretchedFooter(def, rows, 30, false); }, "a page footer of "},
         {"a page header that stretched past the page of a report with no rows",
          [&](ReportDef& def, Rows&) {
              def.page.paper = PaperSize::Letter;
@@ -596,7 +609,8 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
              head.stretch = true;
              Band header = band(BandKind::PageHeader, 5, {head});
              header.stretch = true;
-             def.body.bands = {header, band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)}),
+             def.body.bands = {header,
+                               band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)}),
                                band(BandKind::PageFooter, 10, {label("Foot", "foot", 0)})};
          },
          "a page header of "},
