@@ -121,13 +121,13 @@ void BM_PieWithinTheBudgetShownAndScrolled(benchmark::State& state) {
     timeAgainstPlain(
         state, 4.0,
         [&] {
-            // The window is made and shown untimed: what is measured is the page drawn and scrolled.
+            // The window is made untimed: what is measured is the page shown, drawn and scrolled.
             PreviewWindow window(*pages, {QStringLiteral("Pie"), {}, Zoom::PageWidth});
             window.resize(1024, 768);
-            window.show();
-            QApplication::processEvents();
             auto* preview = window.findChild<PageView*>(QStringLiteral("preview"));
             const auto start = Clock::now();
+            window.show();
+            QApplication::processEvents();
             preview->viewport()->repaint();
             state.counters["first_paint_ms"] = seconds(start) * 1000;
             const auto steps = Clock::now();

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTextDocument>
 #include <QValidator>
 #include <QWindow>
 #include <algorithm>
@@ -742,7 +743,8 @@ const QMetaObject& qtClassOf(const QWidget& widget, bool& own) {
     own = false;
     for (;;) {
         const QLatin1String name(kind->className());
-        const bool qt = name.size() > 1 && name[0] == u'Q' && QChar(name[1]).isUpper() && !name.contains(u':');
+        const bool qt =
+            name.size() > 1 && name[0] == u'Q' && QChar(name[1]).isUpper() && !name.contains(u':');
         if (qt || !kind->superClass()) return *kind;
         own = true;
         kind = kind->superClass();
@@ -793,10 +795,18 @@ bool pressDoesNothing(const QWidget& pressed, const QMouseEvent& press, const QP
     if (kind == QLatin1String("QWidget") && parent && parent->inherits("QAbstractScrollArea") &&
         !parent->inherits("QScrollArea"))
         return false;
-    if (const auto* group = qobject_cast<const QGroupBox*>(&pressed); group && group->isCheckable()) return false;
-    if (const auto* label = qobject_cast<const QLabel*>(&pressed);
-        label && (label->textInteractionFlags() & (Qt::LinksAccessibleByMouse | Qt::TextSelectableByMouse)))
+    if (const auto* group = qobject_cast<const QGroupBox*>(&pressed); group && group->isCheckable())
         return false;
+    // Every label takes a click on a link by default, but only one that shows a link has one to take.
+    if (const auto* label = qobject_cast<const QLabel*>(&pressed)) {
+        const Qt::TextInteractionFlags takes = label->textInteractionFlags();
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if ((takes & Qt::TextSelectableByMouse) ||
+            ((takes & Qt::LinksAccessibleByMouse) && rich &&
+             label->text().contains(QLatin1String("href"), Qt::CaseInsensitive)))
+            return false;
+    }
     return true;
 }
 
@@ -1227,10 +1237,10 @@ private:
     // The typing's text could not be read where no question could be asked: it is refused once the
     // user is back.
     bool kept_ = false;
-    BoxPointer refusedPress_; // the box a press's focus change was refused for
-    bool quietPress_ = false;              // a press that asks nothing is on its way
-    bool menuShowing_ = false;             // a menu is about to show: a reading asks nothing
-    QPointer<QMenu> pressedMenu_;          // the menu the mouse went down on
+    BoxPointer refusedPress_;     // the box a press's focus change was refused for
+    bool quietPress_ = false;     // a press that asks nothing is on its way
+    bool menuShowing_ = false;    // a menu is about to show: a reading asks nothing
+    QPointer<QMenu> pressedMenu_; // the menu the mouse went down on
 };
 
 } // namespace
@@ -1260,8 +1270,8 @@ void markAsCancel(QAbstractButton& button, Cancels what) {
 
 bool readTypedText(QWidget& within) {
     QCoreApplication* application = QCoreApplication::instance();
-    auto* typing = application ? dynamic_cast<WholeTyping*>(application->findChild<QObject*>(
-                                     FilterName, Qt::FindDirectChildrenOnly))
+    auto* typing = application ? dynamic_cast<WholeTyping*>(
+                                     application->findChild<QObject*>(FilterName, Qt::FindDirectChildrenOnly))
                                : nullptr;
     return !typing || typing->readIn(within);
 }

@@ -533,9 +533,13 @@ TEST_F(TypedDatesTest, AClickOnAnEmptyStripOrAMenuShownSaysNothingAndTheCommandC
         ASSERT_NE(cell, nullptr);
         dialogs.clearLog();
         typeOver(*cell, "99:99");
-        pressThroughTheWindow(*child<QWidget>(main, "EsGradient1main"));
-        EXPECT_TRUE(dialogs.texts().isEmpty()) << said();
-        EXPECT_EQ(cell->text(), "99:99");
+        // The bar's empty strip and the day's description, an empty label across the rest of it.
+        for (const char* empty : {"EsGradient1main", "DBText1"}) {
+            SCOPED_TRACE(empty);
+            pressThroughTheWindow(*child<QWidget>(main, empty));
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << said();
+            EXPECT_EQ(cell->text(), "99:99");
+        }
         QWidget& rows = *view->treeView()->viewport();
         rightClickAt(rows, QPoint(rows.width() / 2, rows.height() - 4));
         EXPECT_TRUE(dialogs.texts().isEmpty()) << said();
