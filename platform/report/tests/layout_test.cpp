@@ -1006,6 +1006,78 @@ TEST(Layout, AWordWiderThanItsBoxBreaksAtTheBoxWidth) {
     EXPECT_EQ(lines.join(QString()).remove(u' ').toStdString(), ("before" + word + "after").toStdString());
 }
 
+TEST(Layout, AStretchingMemoGrowsByTheLinesItsWordsWrapInto) {
+    // One paragraph of 30 words, each wider than half the memo: word wrap puts one a line, and
+    // the memo grows by every one of them in whichever band it stands.
+    QStringList words;
+    for (int i = 1; i <= 30; ++i)
+        words << QStringLiteral("L%1-abcdefghijklmnopqrstuvwxyz").arg(i, 2, 10, QChar(u'0'));
+    QFont font(drawnFontFamily("Arial"));
+    font.setPointSizeF(10);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(47244); // 1200 dpi
+    device.setDotsPerMeterY(47244);
+    const QFontMetricsF metrics(font, &device);
+    const double memoWidth = 60 * 1200 / 25.4;
+    ASSERT_LT(metrics.horizontalAdvance(words[0]), memoWidth);
+    ASSERT_GT(metrics.horizontalAdvance(words[0] + u' ' + words[1]), memoWidth);
+    struct Case {
+        const char* what;
+        BandKind kind;
+        bool bandStretches;
+    };
+    const Case cases[] = {
+        {"a title band that stretches", BandKind::Title, true},
+        {"a page footer that stretches", BandKind::PageFooter, true},
+        {"a detail band that stretches", BandKind::Detail, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows rows;
+        rows.add("Ann", 1, "Meal1", 1);
+        ReportDef def = smallPage("Rows_DB");
+        def.page.paper = PaperSize::Letter;
+        Component memo = at(ComponentKind::Memo, "Words", 0, 0, 60, 4);
+        memo.text = words.join(u' ');
+        memo.wordWrap = true;
+        memo.stretch = true;
+        Band own = band(c.kind, 4, {memo});
+        own.stretch = c.bandStretches;
+        def.body.bands = {own};
+        if (c.kind != BandKind::Detail)
+            def.body.bands.push_back(band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)}));
+        Pipelines pipelines;
+        pipelines.add("Rows_DB", rows.table);
+        check(def, pipelines);
+        // As saved by the designer and read back.
+        const std::optional<Document> doc = layout(readTemplate(writeTemplate(def), def.name), pipelines, {});
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->pages.size(), 1u);
+        const Page& page = doc->pages[0];
+        QStringList printed;
+        qint64 top = -1, below = 0;
+        for (const DrawItem& item : page.items) {
+            if (item.kind != ItemKind::Text || !item.text.startsWith(u'L')) continue;
+            printed << item.text;
+            if (top < 0) top = item.box.y;
+            // Each line whole, under the one before and within the margins.
+            EXPECT_LE(metrics.horizontalAdvance(item.text) * 25400 / 1200, double(item.box.width) + 1)
+                << item.text.toStdString();
+            EXPECT_GE(item.box.height, metrics.lineSpacing() * 25400 / 1200 - 1) << item.text.toStdString();
+            EXPECT_GE(item.box.y, below) << item.text.toStdString();
+            below = item.box.y + item.box.height;
+            EXPECT_LE(below, page.height - micrometres(10)) << item.text.toStdString();
+        }
+        EXPECT_EQ(printed, words);
+        if (c.kind == BandKind::Detail) continue;
+        const DrawItem* meal = findText(*doc, "Meal1");
+        ASSERT_TRUE(meal);
+        if (c.kind == BandKind::Title) EXPECT_GE(meal->box.y, below) << "the row goes below the grown title";
+        if (c.kind == BandKind::PageFooter)
+            EXPECT_LE(meal->box.y + meal->box.height, top) << "the row goes above the grown footer";
+    }
+}
+
 TEST(Layout, EachBarSeriesHasAColourOfItsOwnAndANameInTheLegend) {
     Rows rows;
     rows.add("Ann", 1, "Breakfast", 10);
