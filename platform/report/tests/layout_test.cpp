@@ -1068,7 +1068,7 @@ TEST(Layout, AStretchingMemoGrowsByTheLinesItsWordsWrapInto) {
             below = item.box.y + item.box.height;
             EXPECT_LE(below, page.height - micrometres(10)) << item.text.toStdString();
         }
-        EXPECT_EQ(printed, words);
+        EXPECT_EQ(printed.join(u'\n').toStdString(), words.join(u'\n').toStdString());
         if (c.kind == BandKind::Detail) continue;
         const DrawItem* meal = findText(*doc, "Meal1");
         ASSERT_TRUE(meal);
