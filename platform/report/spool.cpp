@@ -115,9 +115,10 @@ struct SpooledPages::State {
 
     // Why the temporary archive could not be written: a full disk said as such, with its folder.
     QString notWritten() const {
-        const QString why = pelmo::ui::diskTooFullFor(folder, stream->failedWrite())
-                                ? QStringLiteral("the disk is full")
-                                : file->errorString();
+        const QString why =
+            pelmo::ui::ranOutOfRoom(file->error(), file->errorString(), folder, stream->failedWrite())
+                ? QStringLiteral("the disk is full")
+                : file->errorString();
         return QStringLiteral("The report's pages could not be written to a temporary file in \"%1\": %2")
             .arg(QDir::toNativeSeparators(folder), why);
     }
