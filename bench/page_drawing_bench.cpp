@@ -5,8 +5,9 @@
 // in Archive Reader's preview and scrolled by twenty mouse-wheel steps, against plain QPainter
 // drawing its slices once: the preview draws the page once and paints every step from its picture
 // (drawn at every step, as it was, the pass took twenty-one drawings of the page). The chart
-// renderer's page takes some three times the plain slices (each slice's outline and legend entry
-// beside it, the window made and shown), and the twenty steps a tenth more.
+// renderer's page takes some 1.4 times the plain slices (the legend and the window shown besides),
+// the twenty steps a fifth of that; with each slice's outline drawn a little over a device pixel
+// wide, as it was, the page took three times the plain slices.
 #include "bench/widget_bench_main.h"
 #include "bench/against_plain.h"
 #include "bench/timing.h"
@@ -119,7 +120,7 @@ void BM_PieWithinTheBudgetShownAndScrolled(benchmark::State& state) {
         return;
     }
     timeAgainstPlain(
-        state, 4.0,
+        state, 2.0,
         [&] {
             // The window is made untimed: what is measured is the page shown, drawn and scrolled.
             PreviewWindow window(*pages, {QStringLiteral("Pie"), {}, Zoom::PageWidth});

@@ -3,8 +3,10 @@
 // held in memory. Spooled, each picture goes to the file and comes back as its bytes, and is decoded
 // once, as it is drawn, as held pages' are (it was decoded whole twice to be written: 1.9 s against
 // 2.1 ms held in a sanitizer build); what spooling adds is writing the file and reading it back
-// (each page read once through when the archive is opened, and again when it is drawn), some 0.8 s
-// of the 1.6 s a pass takes on a loaded machine: a ratio of about 1.9.
+// (each page read once through when the archive is opened, and again when it is drawn): a ratio of
+// about 1.35 on a quiet machine. Nearly all of that is each picture's bytes made anew as they are read
+// (held, a page shares the table's): the allocator maps a block of that size and the system faults
+// it in a page at a time; with the allocator told to keep such blocks the reading takes a twentieth.
 #include "bench/against_plain.h"
 #include "bench/timing.h"
 #include "bench/widget_bench_main.h"

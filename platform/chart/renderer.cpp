@@ -40,6 +40,18 @@ QFont labelFont() {
     return f;
 }
 
+// The pen of an outline a pixel wide at 96 dpi. Drawn a little wider than one device pixel (the
+// preview at its page width draws a chart at some 120 dpi), every outline of a slice or a bar goes
+// through the general stroker, at about three times the cost of one of a device pixel, for a line
+// no eye tells from it: such an outline is drawn one device pixel wide. Printed, the line keeps
+// its width.
+QPen outlinePen(const QPainter& painter, const QColor& colour) {
+    const QTransform& t = painter.deviceTransform();
+    const double device = std::sqrt(std::fabs(t.determinant()));
+    if (device > 1 && device < 1.5) return QPen(colour, 1 / device);
+    return QPen(colour, 1);
+}
+
 bool isBarKind(SeriesKind k) {
     return k == SeriesKind::Bar || k == SeriesKind::HorizBar;
 }
@@ -104,7 +116,7 @@ QRectF markBox(const QFontMetricsF& fm, const QString& text, QPointF anchor, Qt:
 }
 
 void paintMark(QPainter& painter, const QRectF& box, const QString& text) {
-    painter.setPen(QPen(Qt::black, 1));
+    painter.setPen(outlinePen(painter, Qt::black));
     painter.setBrush(kMarksBack);
     painter.drawRect(box);
     painter.drawText(box, Qt::AlignCenter, text);
@@ -443,7 +455,7 @@ struct Painter {
             double x = box.left();
             const double midY = box.center().y();
             QRectF check;
-            p.setPen(QPen(Qt::black, 1));
+            p.setPen(outlinePen(p, Qt::black));
             if (checks) {
                 check = QRectF(x, midY - kSwatch / 2, kSwatch, kSwatch);
                 p.setBrush(Qt::white);
@@ -583,14 +595,14 @@ struct Painter {
         if (chart.backWallColour().isValid()) p.fillRect(plot, chart.backWallColour());
         // Lines of one pixel on the middle of a pixel, so that they stay sharp wherever a label falls.
         const auto crisp = [](double v) { return std::floor(v) + 0.5; };
-        p.setPen(QPen(kGrid, 1));
+        p.setPen(outlinePen(p, kGrid));
         if (hAxis.grid)
             for (const Tick& t : hTicks)
                 p.drawLine(QPointF(crisp(px(t.value)), plot.top()), QPointF(crisp(px(t.value)), plot.bottom()));
         if (vAxis.grid)
             for (const Tick& t : vTicks)
                 p.drawLine(QPointF(plot.left(), crisp(py(t.value))), QPointF(plot.right(), crisp(py(t.value))));
-        p.setPen(QPen(Qt::black, 1));
+        p.setPen(outlinePen(p, Qt::black));
         for (const Tick& t : hTicks) {
             const double x = crisp(px(t.value));
             p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
@@ -637,7 +649,7 @@ struct Painter {
             if (isBarKind(s->kind())) {
                 for (size_t i = 0; i < pts.size(); ++i) {
                     if (pts[i].isNull()) continue;
-                    p.setPen(QPen(s->pointColour(int(i)).darker(140), 1));
+                    p.setPen(outlinePen(p, s->pointColour(int(i)).darker(140)));
                     p.setBrush(s->pointColour(int(i)));
                     p.drawRect(barRect(s, pts[i]));
                 }
@@ -662,7 +674,7 @@ struct Painter {
                 const Pointer& ptr = s->pointer();
                 for (size_t i = 0; i < pts.size(); ++i) {
                     if (pts[i].isNull()) continue;
-                    p.setPen(QPen(Qt::black, 1));
+                    p.setPen(outlinePen(p, Qt::black));
                     p.setBrush(s->pointColour(int(i)));
                     drawPointer(p, ptr.style, QPointF(px(pts[i].x), py(*pts[i].y)), ptr.horizSize,
                                 ptr.vertSize);
@@ -693,7 +705,7 @@ struct Painter {
             }
         }
         if (chart.frameVisible()) {
-            p.setPen(QPen(Qt::black, 1));
+            p.setPen(outlinePen(p, Qt::black));
             p.setBrush(Qt::NoBrush);
             p.drawRect(plot);
         }
@@ -744,7 +756,7 @@ struct Painter {
         pie.moveCenter(area.center());
         layout.plot = pie;
         for (const Slice& m : slices) {
-            p.setPen(QPen(Qt::black, 1));
+            p.setPen(outlinePen(p, Qt::black));
             p.setBrush(s.pointColour(m.point));
             p.drawPie(pie, int(std::lround(m.start * 16)), -int(std::lround(m.span * 16)));
         }
@@ -803,7 +815,7 @@ struct Painter {
         }
         std::sort(shown.begin(), shown.end(),
                   [](const Callout* a, const Callout* b) { return a->slice < b->slice; });
-        p.setPen(QPen(Qt::black, 1));
+        p.setPen(outlinePen(p, Qt::black));
         for (const Callout* c : shown) {
             p.drawLine(pie.center() + c->slice->dir * r, c->out);
             // A callout moved off its line's end is joined to it.
@@ -850,7 +862,7 @@ struct Painter {
             if (fullTurn && v > g.minimum && std::fabs(v - g.maximum) < step * 1e-9)
                 break; // shares the minimum's place
             const double a = angleOf(v);
-            p.setPen(QPen(Qt::black, 1));
+            p.setPen(outlinePen(p, Qt::black));
             p.drawLine(at(a, r), at(a, r - 8));
             const QString text = Formats::number(v, QStringLiteral("0.##"));
             QRectF box(0, 0, fm.horizontalAdvance(text) + 2, fm.height());
@@ -874,7 +886,7 @@ struct Painter {
             }
         }
         if (g.centreCircle) {
-            p.setPen(QPen(Qt::black, 1));
+            p.setPen(outlinePen(p, Qt::black));
             p.setBrush(Qt::darkGray);
             p.drawEllipse(c, 6, 6);
         }

@@ -216,8 +216,11 @@ QString tooMuchMemory(qint64 budget) {
 }
 
 // The file is read in pieces of this size as it is parsed: a copy of the whole file beside the
-// pages it holds would double what an archive takes to read.
-constexpr qint64 kReadPiece = qint64(1) << 20;
+// pages it holds would double what an archive takes to read. A piece is made anew for each page read
+// again, and one under the allocator's mapping threshold (128 KiB) comes from its heap: one of a
+// megabyte was mapped and faulted in page by page each time, a tenth of the time a page of pictures
+// took to read.
+constexpr qint64 kReadPiece = qint64(64) << 10;
 
 class Reader {
 public:
@@ -335,7 +338,8 @@ public:
     quint32 version() const { return version_; }
     void setVersion(quint32 version) { version_ = version; }
     // zlib's CRC-32 of the bytes read since startDigest(): what tells a page read again from its
-    // place from another that the file holds there since.
+    // place from another that the file holds there since. Not taken of the program's own temporary
+    // archive, which nothing else reaches (a page of pictures took a fifth longer to read with it).
     void startDigest() {
         digestPending();
         digest_ = crc32(0, nullptr, 0);
@@ -378,7 +382,7 @@ public:
             got += read;
         }
         // zlib starts a digest anew when given no bytes at a null pointer, as an empty piece may be.
-        if (n > 0) digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(b.constData()), uInt(n));
+        if (n > 0 && !spool_) digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(b.constData()), uInt(n));
         pos_ += n;
         return b;
     }
@@ -493,7 +497,7 @@ private:
     // rather than at each number read.
     void digestPending() {
         // zlib starts a digest anew when given no bytes at a null pointer, as an empty piece may be.
-        if (at_ > digestedTo_)
+        if (at_ > digestedTo_ && !spool_)
             digest_ = crc32(digest_, reinterpret_cast<const Bytef*>(buffer_.constData() + digestedTo_),
                             uInt(at_ - digestedTo_));
         digestedTo_ = at_;
@@ -871,7 +875,7 @@ void readHead(Reader& r, qint64 size) {
     if (version >= kFirstVersionWithChecksum) {
         const quint32 sum = r.u32();
         // The program's own temporary archive has no name: only the process that wrote it reaches
-        // it, and its pages are still checked against their digests as they are read again.
+        // it. Its pages are still checked as they are read again, but not against digests.
         if (!r.spool() && sum != r.checksumOfRest())
             throw Refused{QStringLiteral("it is damaged: its contents do not match their checksum")};
     }
@@ -1290,7 +1294,9 @@ struct ArchiveStream::State {
             written = false;
             failedWrite = bytes.size();
         }
-        rest = checksum(rest, bytes);
+        // The program's own temporary archive is read back by the process that wrote it, which
+        // does not ask its sum.
+        if (!spool) rest = checksum(rest, bytes);
         restBytes += bytes.size();
     }
 };
@@ -1333,8 +1339,8 @@ bool ArchiveStream::finish(const std::vector<OutlineEntry>& outline) {
     const quint32 head = checksum(s.head, count.bytes);
     Writer sum;
     sum.u32(quint32(crc32_combine(head, s.rest, z_off_t(s.restBytes))));
-    return s.written && s.file.seek(s.countAt) && s.file.write(count.bytes) == 4 && s.file.seek(s.checksumAt) &&
-           s.file.write(sum.bytes) == 4;
+    return s.written && s.file.seek(s.countAt) && s.file.write(count.bytes) == 4 &&
+           (s.spool || (s.file.seek(s.checksumAt) && s.file.write(sum.bytes) == 4));
 }
 
 qint64 ArchiveStream::failedWrite() const {
