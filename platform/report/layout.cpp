@@ -462,7 +462,7 @@ void Pager::openPage() {
     const qint64 headerHeight = header ? header->reach() : 0;
     const qint64 footerHeight = footerReach(nullptr);
     if (headerHeight + footerHeight > bottom_ - y_) {
-        if (footerHeight > micrometres(footer->height) || !header)
+        if (!header || (footerHeight > 0 && footerHeight > micrometres(footer->height)))
             refusePageBand(*footer, footerHeight, bottom_ - y_ - headerHeight);
         refusePageBand(*header->band, headerHeight, bottom_ - y_ - footerHeight);
     }

@@ -614,6 +614,17 @@ TEST(Layout, NoRowIsPrintedCutWhereThePageHasLessRoomThanItsDesign) {
                                band(BandKind::PageFooter, 10, {label("Foot", "foot", 0)})};
          },
          "a page header of "},
+        {"a page header that stretched past the page of a report with no rows and no page footer",
+         [&](ReportDef& def, Rows&) {
+             def.page.paper = PaperSize::Letter;
+             Component head = at(ComponentKind::Memo, "Head", 0, 0, 80, 5);
+             head.text = memoOf(75);
+             head.stretch = true;
+             Band header = band(BandKind::PageHeader, 5, {head});
+             header.stretch = true;
+             def.body.bands = {header, band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)})};
+         },
+         "a page header of "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
