@@ -26,6 +26,23 @@ public:
                      // root
         LargeBlocks, // the same with 4 KiB blocks, as mkfs makes larger volumes
     };
+    // Every kind: a full disk is told apart differently on each (ext4 refuses a write far larger than
+    // its room whole, tmpfs takes part of it).
+    static constexpr Kind EveryKind[] = {Kind::Memory, Kind::SmallBlocks, Kind::LargeBlocks};
+    // Runs `use(disk, kind)` on a disk of `size` of every kind this machine can mount; how many it
+    // could (a test with none skips).
+    template <class Use>
+    static int onEveryKind(const char* size, Use&& use) {
+        int mounted = 0;
+        for (const Kind kind : EveryKind) {
+            SmallDisk disk(size, kind);
+            if (!disk.mounted()) continue;
+            ++mounted;
+            use(disk, kind);
+        }
+        return mounted;
+    }
+
     // Mounts a disk of `size` ("2m") on a temporary folder, or on the existing folder `at`.
     explicit SmallDisk(const char* size, Kind kind = Kind::Memory, const QString& at = QString()) {
         if (!privateMounts(why_)) return;
@@ -81,15 +98,16 @@ public:
         return qint64(info.f_bavail) * qint64(info.f_frsize);
     }
 
-    // Takes all the free space but `leave` bytes (within a block or so), in a file of its own.
+    // Takes all the free space but `leave` bytes (within a block or so), in a file of its own. What
+    // the file system keeps of the filler (its extents on ext4) takes room too, so it is written on
+    // until no more than `leave` is free, or the disk takes no more.
     bool fill(qint64 leave) {
-        const qint64 free = freeBytes();
-        if (free < 0) return false;
+        if (freeBytes() < 0) return false;
         QFile filler(QDir(path_).filePath(QStringLiteral("filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
         const QByteArray block(4096, 'f');
-        for (qint64 n = 0; n + leave < free; n += block.size()) {
-            const qint64 piece = std::min<qint64>(block.size(), free - leave - n);
+        for (qint64 free = freeBytes(); free > leave; free = freeBytes()) {
+            const qint64 piece = std::min<qint64>(block.size(), free - leave);
             if (filler.write(block.constData(), piece) != piece) break;
         }
         filler.close();

@@ -1280,12 +1280,8 @@ bool ArchivePages::readWhole(Document& into, QString* error) const {
 
 struct ArchiveStream::State {
     QIODevice& file;
-    bool spool = false;
     qint64 failedWrite = 0;
-    qint64 checksumAt = 0, countAt = 0;
-    quint32 head = 0;  // the checksum of the name
-    quint32 rest = 0;  // of what follows the page count
-    qint64 restBytes = 0;
+    qint64 countAt = 0;
     quint32 pages = 0;
     bool written = true;
 
@@ -1294,33 +1290,23 @@ struct ArchiveStream::State {
             written = false;
             failedWrite = bytes.size();
         }
-        // The program's own temporary archive is read back by the process that wrote it, which
-        // does not ask its sum.
-        if (!spool) rest = checksum(rest, bytes);
-        restBytes += bytes.size();
     }
 };
 
-ArchiveStream::ArchiveStream(QIODevice& file, const QString& name, ArchiveKind kind)
-    : state_(new State{file}) {
+ArchiveStream::ArchiveStream(QIODevice& file, const QString& name) : state_(new State{file}) {
     State& s = *state_;
-    s.spool = kind == ArchiveKind::Spool;
+    // Its checksum stays 0: the process that wrote it reads it back and does not ask it.
     Head head = archiveHead(name);
-    Writer& w = head.w;
-    s.checksumAt = head.checksumAt;
     s.countAt = head.countAt;
-    s.head = checksum(quint32(crc32(0, nullptr, 0)), w.bytes.sliced(head.namedAt));
-    w.u32(0); // the page count, once known
-    s.rest = quint32(crc32(0, nullptr, 0));
-    s.written = file.write(w.bytes) == w.bytes.size();
-    if (!s.written) s.failedWrite = w.bytes.size();
+    head.w.u32(0); // the page count, once known
+    s.write(head.w.bytes);
 }
 
 ArchiveStream::~ArchiveStream() = default;
 
 bool ArchiveStream::add(const Page& page) {
     Writer w;
-    w.spool = state_->spool;
+    w.spool = true;
     writePage(w, page);
     state_->write(w.bytes);
     ++state_->pages;
@@ -1334,13 +1320,7 @@ bool ArchiveStream::finish(const std::vector<OutlineEntry>& outline) {
     s.write(w.bytes);
     Writer count;
     count.u32(s.pages);
-    // The checksum runs over the name, the count and the rest in that order: the count's and the
-    // rest's, taken apart, are joined as zlib joins two pieces' checksums.
-    const quint32 head = checksum(s.head, count.bytes);
-    Writer sum;
-    sum.u32(quint32(crc32_combine(head, s.rest, z_off_t(s.restBytes))));
-    return s.written && s.file.seek(s.countAt) && s.file.write(count.bytes) == 4 &&
-           (s.spool || (s.file.seek(s.checksumAt) && s.file.write(sum.bytes) == 4));
+    return s.written && s.file.seek(s.countAt) && s.file.write(count.bytes) == 4;
 }
 
 qint64 ArchiveStream::failedWrite() const {

@@ -48,14 +48,6 @@ std::optional<Archive> readArchive(const QByteArray& bytes, QString* why = nullp
 std::optional<Archive> loadArchive(const QString& path, QString* error = nullptr,
                                    qint64 memoryBudget = kArchiveMemoryBudget);
 
-// Whose pages an archive holds. A file from anywhere is hostile input: held to the caps, the memory
-// and the drawing budget, and keeping only what a reader can show. The program's own temporary
-// archive of the pages a report lays out (SpooledPages) gives them back as they were laid out,
-// whatever they hold (a text of any length, a number that is not finite, a picture that will not
-// decode, said when it is drawn as it is of held pages), within its memory budget; drawing them is
-// the report's, as held pages' is, and is not budgeted.
-enum class ArchiveKind { File, Spool };
-
 // An archive file read a page at a time as its pages are asked for. Opening it reads the whole file
 // once, as the whole reader does (its checksum, then every page checked and what it would take in
 // memory and in time to draw counted, without keeping it), and keeps where each page begins; a page asked for is read
@@ -70,9 +62,14 @@ public:
     // The archive "<file>" cannot be read: <why>
     static std::unique_ptr<ArchivePages> open(const QString& path, QString* error = nullptr,
                                               qint64 memoryBudget = kArchiveMemoryBudget);
-    // The program's own temporary archive (ArchiveKind::Spool), written through the open file
-    // `descriptor` (which the caller keeps and closes) and read back through it: a file with no name
-    // leaves nothing behind when the program is killed. Messages name `folder`, where it is.
+    // The program's own temporary archive of the pages a report lays out (SpooledPages), written by
+    // ArchiveStream through the open file `descriptor` (which the caller keeps and closes) and read
+    // back through it: a file with no name leaves nothing behind when the program is killed.
+    // Messages name `folder`, where it is. Where a file from anywhere is hostile input, held to the
+    // caps, the memory and the drawing budget and keeping only what a reader can show, these pages
+    // come back as they were laid out, whatever they hold (a text of any length, a number that is
+    // not finite, a picture that will not decode, said when it is drawn as it is of held pages),
+    // within the memory budget; drawing them is the report's, as held pages' is, and not budgeted.
     static std::unique_ptr<ArchivePages> openSpool(int descriptor, const QString& folder,
                                                    QString* error = nullptr,
                                                    qint64 memoryBudget = kArchiveMemoryBudget);
@@ -97,12 +94,12 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// An archive written a page at a time into a file open to write, as a report is laid out: the page
-// count and the checksum are written into their places at the end. Nothing checks what it writes
-// against what a reader would take: ArchivePages::open does when the file is read.
+// The program's own temporary archive (ArchivePages::openSpool), written a page at a time into a
+// file open to write as a report is laid out, every item of a page kept as it was laid out: the page
+// count is written into its place at the end.
 class ArchiveStream {
 public:
-    ArchiveStream(QIODevice& file, const QString& name, ArchiveKind kind = ArchiveKind::File);
+    ArchiveStream(QIODevice& file, const QString& name);
     ~ArchiveStream();
     ArchiveStream(const ArchiveStream&) = delete;
     ArchiveStream& operator=(const ArchiveStream&) = delete;

@@ -95,7 +95,7 @@ struct SpooledPages::State {
         file = std::make_unique<QFile>();
         // Unbuffered: each page is one write, and one that fails is told at that page.
         file->open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
-        stream = std::make_unique<ArchiveStream>(*file, name, ArchiveKind::Spool);
+        stream = std::make_unique<ArchiveStream>(*file, name);
         for (Page& page : document.pages)
             write(page);
         document.pages.clear();

@@ -1,7 +1,7 @@
 // A laid-out report's pages, so that a report of any length is shown in the memory of a few of its
 // pages: held whole while they take little, and past that written into a temporary archive as the
 // layout goes, then read back a page at a time (ArchivePages) once it has ended. Either way they are
-// the same pages: the archive is the program's own (ArchiveKind::Spool) and keeps whatever the
+// the same pages: the archive is the program's own (ArchivePages::openSpool) and keeps whatever the
 // layout made. It is a file with no name, so a program killed while it is open leaves nothing. A
 // temporary folder that has no room is said as such, with the folder; where no temporary file can
 // be made, the pages are held, up to what the archive could have taken to read.

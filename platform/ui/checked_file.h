@@ -48,7 +48,6 @@ public:
     bool put(const QByteArray& bytes) { return write(bytes) == bytes.size() && !failed_; }
     // The bytes written through it.
     qint64 count() const { return count_; }
-    QFileDevice& file() const { return file_; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }

@@ -117,13 +117,9 @@ TEST_F(UserFilesTest, EachFileWrittenForTheUserOnAFullDiskSaysTheDiskIsFullAndKe
              return said();
          }},
     };
-    using Kind = pelmo::test::SmallDisk::Kind;
-    int disks = 0;
-    for (const Kind kind : {Kind::Memory, Kind::SmallBlocks, Kind::LargeBlocks}) {
+    using pelmo::test::SmallDisk;
+    const int disks = SmallDisk::onEveryKind("8m", [&](SmallDisk& disk, SmallDisk::Kind kind) {
         SCOPED_TRACE(int(kind));
-        pelmo::test::SmallDisk disk("8m", kind);
-        if (!disk.mounted()) continue;
-        ++disks;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.file);
             const QString file = QString::fromLatin1(c.file);
@@ -175,7 +171,7 @@ TEST_F(UserFilesTest, EachFileWrittenForTheUserOnAFullDiskSaysTheDiskIsFullAndKe
             EXPECT_TRUE(QFileInfo(path).isDir());
             ASSERT_TRUE(QDir(path).removeRecursively());
         }
-    }
+    });
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }

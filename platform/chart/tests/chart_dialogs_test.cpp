@@ -118,13 +118,9 @@ TEST_F(ChartDialogs, AChartPrintedOrSavedToAFileOnAFullDiskSaysTheDiskIsFullAndK
              return saveChartAsBitmap(chart, QSize(800, 600), bitmap);
          }},
     };
-    using Kind = pelmo::test::SmallDisk::Kind;
-    int disks = 0;
-    for (const Kind kind : {Kind::Memory, Kind::SmallBlocks, Kind::LargeBlocks}) {
+    using pelmo::test::SmallDisk;
+    const int disks = SmallDisk::onEveryKind("8m", [&](SmallDisk& disk, SmallDisk::Kind kind) {
         SCOPED_TRACE(int(kind));
-        pelmo::test::SmallDisk disk("8m", kind);
-        if (!disk.mounted()) continue;
-        ++disks;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.file);
             const QString file = QString::fromLatin1(c.file);
@@ -155,7 +151,7 @@ TEST_F(ChartDialogs, AChartPrintedOrSavedToAFileOnAFullDiskSaysTheDiskIsFullAndK
             }
             QFile::remove(path);
         }
-    }
+    });
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }

@@ -1132,13 +1132,9 @@ TEST(Archive, SaveArchiveOnAFullDiskSaysTheDiskIsFull) {
         EXPECT_FALSE(saveArchive(report, {"Foods", "Foods", Zoom::WholePage}));
         return errorsSaid(dialogs).join(u'|').toStdString();
     };
-    using Kind = pelmo::test::SmallDisk::Kind;
-    int disks = 0;
-    for (const Kind kind : {Kind::Memory, Kind::SmallBlocks, Kind::LargeBlocks}) {
+    using pelmo::test::SmallDisk;
+    const int disks = SmallDisk::onEveryKind("8m", [&](SmallDisk& disk, SmallDisk::Kind kind) {
         SCOPED_TRACE(int(kind));
-        pelmo::test::SmallDisk disk("8m", kind);
-        if (!disk.mounted()) continue;
-        ++disks;
         const QString path = QDir(disk.path()).filePath("Foods.raf");
         ASSERT_EQ(writeArchive(wordPages("Alpha", 1), "Alpha", path).toStdString(), "");
         const QByteArray earlier = fileBytes(path);
@@ -1164,7 +1160,7 @@ TEST(Archive, SaveArchiveOnAFullDiskSaysTheDiskIsFull) {
                                     .arg(QDir::toNativeSeparators(folder))
                                     .toStdString());
         EXPECT_TRUE(QFileInfo(folder).isDir());
-    }
+    });
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     pelmo::ui::Dialogs::setInstance(nullptr);
     if (disks == 0) GTEST_SKIP() << "no small disk on this machine";

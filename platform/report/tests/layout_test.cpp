@@ -1083,9 +1083,12 @@ TEST(Layout, AStretchingMemoGrowsByTheLinesItsWordsWrapInto) {
         if (c.kind == BandKind::Detail) continue;
         const DrawItem* meal = findText(*doc, "Meal1");
         ASSERT_TRUE(meal);
-        if (c.kind == BandKind::Title) EXPECT_GE(meal->box.y, below) << "the row goes below the grown title";
-        if (c.kind == BandKind::PageFooter)
+        if (c.kind == BandKind::Title) {
+            EXPECT_GE(meal->box.y, below) << "the row goes below the grown title";
+        }
+        if (c.kind == BandKind::PageFooter) {
             EXPECT_LE(meal->box.y + meal->box.height, top) << "the row goes above the grown footer";
+        }
     }
 }
 

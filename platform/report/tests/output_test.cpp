@@ -516,11 +516,8 @@ TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
     }
     dialogs.clearLog();
 
-    int disks = 0;
-    for (const auto kind : {pelmo::test::SmallDisk::Kind::Memory, pelmo::test::SmallDisk::Kind::SmallBlocks}) {
-        pelmo::test::SmallDisk disk("16m", kind);
-        if (!disk.mounted()) continue;
-        ++disks;
+    using pelmo::test::SmallDisk;
+    const int disks = SmallDisk::onEveryKind("16m", [&](SmallDisk& disk, SmallDisk::Kind kind) {
         for (const Output& o : outputs) {
             const QString name = QStringLiteral("Report.") + o.suffix;
             const QString folder = QDir(disk.path()).filePath(o.folder);
@@ -547,7 +544,7 @@ TEST(ReportOutput, EveryExportOnAFullDiskSaysTheDiskIsFull) {
                 disk.unfill();
             }
         }
-    }
+    });
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     pelmo::ui::setUrlOpener({});
     pelmo::ui::Dialogs::setInstance(nullptr);

@@ -81,13 +81,8 @@ TEST(IniFileTest, UnreadableFileAndFailedSaveAreReported) {
 // far larger than its room whole); a failure of another kind on a full disk is not called one.
 TEST(IniFileTest, ASaveOnAFullDiskKeepsTheEarlierFileAndSaysTheDiskIsFull) {
     using pelmo::test::SmallDisk;
-    int disks = 0;
-    for (const SmallDisk::Kind kind :
-         {SmallDisk::Kind::Memory, SmallDisk::Kind::SmallBlocks, SmallDisk::Kind::LargeBlocks}) {
+    const int disks = SmallDisk::onEveryKind("8m", [&](SmallDisk& disk, SmallDisk::Kind kind) {
         SCOPED_TRACE(int(kind));
-        SmallDisk disk("8m", kind);
-        if (!disk.mounted()) continue;
-        ++disks;
         const QString path = QDir(disk.path()).filePath("pm146test.ini");
         const QByteArray earlier = "[Main]\nName=earlier\n";
         writeText(path, earlier);
@@ -108,7 +103,7 @@ TEST(IniFileTest, ASaveOnAFullDiskKeepsTheEarlierFileAndSaysTheDiskIsFull) {
         EXPECT_FALSE(nowhere.save());
         EXPECT_FALSE(nowhere.diskFull()) << nowhere.errorString().toStdString();
         disk.unfill();
-    }
+    });
     if (disks == 0) GTEST_SKIP() << "no small disk on this machine";
 }
 
