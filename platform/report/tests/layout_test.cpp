@@ -983,6 +983,20 @@ TEST(Layout, AGroupHeaderGoesOnWithItsFirstRow) {
     }
 }
 
+namespace {
+
+// The measure of a text of Arial at 10 points as the layout takes it: at 1200 dpi.
+QFontMetricsF arialAsLaidOut() {
+    QFont font(drawnFontFamily("Arial"));
+    font.setPointSizeF(10);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(47244); // 1200 dpi
+    device.setDotsPerMeterY(47244);
+    return QFontMetricsF(font, &device);
+}
+
+} // namespace
+
 TEST(Layout, AWordWiderThanItsBoxBreaksAtTheBoxWidth) {
     Rows rows(true);
     const QString word = QString(u'W').repeated(20) + QString(u'x').repeated(200);
@@ -1000,12 +1014,7 @@ TEST(Layout, AWordWiderThanItsBoxBreaksAtTheBoxWidth) {
     const std::optional<Document> doc = layout(def, pipelines, {});
     ASSERT_TRUE(doc);
     QStringList lines;
-    QFont font(drawnFontFamily("Arial"));
-    font.setPointSizeF(10);
-    QImage device(1, 1, QImage::Format_RGB32);
-    device.setDotsPerMeterX(47244); // 1200 dpi
-    device.setDotsPerMeterY(47244);
-    const QFontMetricsF metrics(font, &device);
+    const QFontMetricsF metrics = arialAsLaidOut();
     for (const Page& page : doc->pages)
         for (const DrawItem& item : page.items) {
             lines << item.text;
@@ -1023,12 +1032,7 @@ TEST(Layout, AStretchingMemoGrowsByTheLinesItsWordsWrapInto) {
     QStringList words;
     for (int i = 1; i <= 30; ++i)
         words << QStringLiteral("L%1-abcdefghijklmnopqrstuvwxyz").arg(i, 2, 10, QChar(u'0'));
-    QFont font(drawnFontFamily("Arial"));
-    font.setPointSizeF(10);
-    QImage device(1, 1, QImage::Format_RGB32);
-    device.setDotsPerMeterX(47244); // 1200 dpi
-    device.setDotsPerMeterY(47244);
-    const QFontMetricsF metrics(font, &device);
+    const QFontMetricsF metrics = arialAsLaidOut();
     const double memoWidth = 60 * 1200 / 25.4;
     ASSERT_LT(metrics.horizontalAdvance(words[0]), memoWidth);
     ASSERT_GT(metrics.horizontalAdvance(words[0] + u' ' + words[1]), memoWidth);
