@@ -113,7 +113,7 @@ struct Report {
     }
 };
 
-// The report laid out into a store that holds `heldMemory` before it spools: its pages, or why not.
+// The report laid out into `pages`, held or spooled as their store decides: empty, or why not.
 QString laidOut(Report& report, SpooledPages& pages) {
     Pipelines pipelines;
     pipelines.add("Rows_DB", report.table);
